@@ -1,0 +1,88 @@
+#include "MVTDSP.h"
+
+void MVTDSP::classInit(int)
+{
+    CoreTables::fillOnce();
+}
+
+void MVTDSP::init(int sample_rate)
+{
+    classInit(sample_rate);
+    instanceInit(sample_rate);
+}
+
+void MVTDSP::instanceInit(int sample_rate)
+{
+    instanceConstants(sample_rate);
+    instanceResetUserInterface();
+    instanceClear();
+}
+
+void MVTDSP::instanceConstants(int sample_rate)
+{
+    fSampleRate = sample_rate;
+    const float given = float(sample_rate);
+    fs = given > 1.0f ? (given < 192000.0f ? given : 192000.0f) : 1.0f;
+
+    tapeStop.setRate(fs);
+    stretchRepitch.setRate(fs);
+    converter.setRate(fs);
+    tapePath.setRate(fs);
+}
+
+void MVTDSP::instanceResetUserInterface()
+{
+    zones = ControlValues {};
+}
+
+void MVTDSP::instanceClear()
+{
+    smoothing = ControlSmoothing {};
+    clock = SampleClock {};
+    converter.clear();
+    stretchRepitch.clear();
+    tapeInputRing.clear();
+    tapePath.clear();
+    tapeStop.clear();
+}
+
+void MVTDSP::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
+{
+    if (count <= 0)
+        return;
+
+    // Each zone is read once per call: the controls are constant for the block.
+    const ControlValues controls = zones;
+
+    converter.beginBlock(controls);
+    stretchRepitch.beginBlock(controls);
+    tapePath.beginBlock(controls);
+    tapeStop.beginBlock(controls);
+
+    const FAUSTFLOAT* in0 = inputs[0];
+    const FAUSTFLOAT* in1 = inputs[1];
+    FAUSTFLOAT* out0 = outputs[0];
+    FAUSTFLOAT* out1 = outputs[1];
+
+    for (int i = 0; i < count; ++i)
+    {
+        const SmoothedControls smoothed = smoothing.step(controls, clock.pastFirstSample);
+        const SampleContext context { smoothed, clock };
+
+        const float inputSum = in0[i] + in1[i];
+        const float converterOut = converter.step(inputSum, context);
+        const float repitchOut = stretchRepitch.step(converterOut, context);
+        tapeInputRing.write(clock.ringIndex, repitchOut);
+        const float tapeMixOut = tapePath.step(tapeInputRing, context);
+        const float chainOut = tapeStop.step(tapeMixOut, context);
+
+        // Written so that NaN leaves as -4: both comparisons are false for NaN.
+        const float y = chainOut * smoothed.volume * (1.0f - smoothed.mute);
+        const float lowerBounded = y > -4.0f ? y : -4.0f;
+        const float out = lowerBounded < 4.0f ? lowerBounded : 4.0f;
+        out0[i] = out;
+        out1[i] = out;
+
+        clock.advance();
+    }
+}

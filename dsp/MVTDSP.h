@@ -1,0 +1,61 @@
+#pragma once
+
+#include <faust/dsp/dsp.h>
+#include <faust/gui/UI.h>
+#include <faust/gui/meta.h>
+
+#include "ControlSmoother.h"
+#include "ControlValues.h"
+#include "CoreTables.h"
+#include "Ring.h"
+#include "SampleClock.h"
+#include "stages/Converter.h"
+#include "stages/StretchRepitch.h"
+#include "stages/TapePath.h"
+#include "stages/TapeStop.h"
+
+// The effect's signal processor, in the shape of a Faust-generated class:
+// every control slot, constant and piece of signal state lives inline in the
+// object (about 17 MB, so always allocate it on the heap), and compute()
+// allocates nothing.
+class MVTDSP : public dsp
+{
+public:
+    int getNumInputs() override { return 2; }
+    int getNumOutputs() override { return 2; }
+
+    void buildUserInterface(UI* ui_interface) override;
+    int getSampleRate() override { return fSampleRate; }
+
+    static void classInit(int sample_rate);
+    void init(int sample_rate) override;
+    void instanceInit(int sample_rate) override;
+    void instanceConstants(int sample_rate) override;
+    void instanceResetUserInterface() override;
+    void instanceClear() override;
+
+    MVTDSP* clone() override { return new MVTDSP(*this); }
+    void metadata(Meta* m) override;
+
+    void compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
+    using dsp::compute;
+
+    // Working rate: the given rate limited to 1 .. 192000 Hz.
+    float workingRate() const noexcept { return fs; }
+
+    // Control slots, in declaration order. Written by the host side before each
+    // compute(); compute() only reads them.
+    ControlValues zones;
+
+    int fSampleRate = 0;
+    float fs = 1.0f;
+
+    ControlSmoothing smoothing;
+    SampleClock clock;
+
+    Converter converter;
+    StretchRepitch stretchRepitch;
+    TapeInputRing tapeInputRing;
+    TapePath tapePath;
+    TapeStop tapeStop;
+};

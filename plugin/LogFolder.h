@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+#include <juce_core/juce_core.h>
+
+// "Thessalind_Morvantine" under the user's own temporary folder: $TMPDIR when
+// set, otherwise $XDG_RUNTIME_DIR, otherwise a private folder "/tmp/mvt-<uid>"
+// of this user. Does not create the log folder itself.
+juce::File getLogFolder();
+
+// Opens one of the shared log files in the log folder with JUCE's file logger
+// (trimmed to its last 128 KiB). Returns null, and the caller simply logs
+// nothing, when the folder cannot be made private to this user: a folder or
+// file planted by someone else (a link, another owner, writable by others)
+// would let them redirect our trimming and appending onto their target.
+std::unique_ptr<juce::FileLogger> openLogFile(const juce::String& fileName, const juce::String& welcomeText);

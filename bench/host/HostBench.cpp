@@ -1,0 +1,47 @@
+// The processor's block callback as a host calls it: the built bundle loaded
+// through JUCE's VST3 hosting code, 512-sample blocks.
+#include <benchmark/benchmark.h>
+
+#include "PluginHost.h"
+
+namespace
+{
+void blockCallback(benchmark::State& state, double sampleRate)
+{
+    constexpr int block = 512;
+    juce::ScopedJuceInitialiser_GUI juce;
+    PluginHost host;
+    juce::String error;
+    auto plugin = host.load(MVT_BUNDLE_PATH, sampleRate, block, error);
+    if (plugin == nullptr)
+    {
+        state.SkipWithError(error.toRawUTF8());
+        return;
+    }
+    plugin->prepareToPlay(sampleRate, block);
+    auto input = makeDemoSignal(sampleRate, 1.0);
+    juce::AudioBuffer<float> buffer(2, block);
+    juce::MidiBuffer midi;
+    int offset = 0;
+    for (auto _ : state)
+    {
+        if (offset + block > input.getNumSamples())
+            offset = 0;
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom(c, 0, input, c, offset, block);
+        plugin->processBlock(buffer, midi);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+        offset += block;
+    }
+    plugin->releaseResources();
+    state.counters["ns_per_sample"] = benchmark::Counter(double(state.iterations()) * block * 1e-9,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_factor"] = benchmark::Counter(double(state.iterations()) * block / sampleRate,
+                                                           benchmark::Counter::kIsRate);
+}
+} // namespace
+
+BENCHMARK_CAPTURE(blockCallback, host_48k, 48000.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(blockCallback, host_192k, 192000.0)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

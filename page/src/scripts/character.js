@@ -1,0 +1,228 @@
+// Ebrelle's faces, the heart meter and the walking cat.
+
+import { clamp } from './tables.js';
+import { paramByPath, isOn, links } from './registry.js';
+
+// ---- Faces ----
+
+const SMILE_MS = 22000;
+const GRIN_MS = 14000;
+
+function face(id) {
+  const el = document.getElementById(id);
+  let hideTimer = 0;
+  return {
+    el,
+    show(on) {
+      el.classList.toggle('on', on);
+    },
+    cancelHide() {
+      clearTimeout(hideTimer);
+      hideTimer = 0;
+    },
+    hideIn(ms) {
+      clearTimeout(hideTimer);
+      hideTimer = setTimeout(() => {
+        hideTimer = 0;
+        el.classList.remove('on');
+      }, ms);
+    },
+  };
+}
+
+const faces = {
+  bun: face('face-bun'),
+  smile: face('face-smile'),
+  grin: face('face-grin'),
+  stop: face('face-stop'),
+  mute: face('face-mute'),
+};
+
+export function smile() {
+  faces.smile.show(true);
+  faces.smile.hideIn(SMILE_MS);
+}
+
+export function setupFaces() {
+  let stretchWasEngaged = false;
+  links.stretchEngaged = (engaged) => {
+    if (engaged) {
+      faces.grin.cancelHide();
+      faces.grin.show(true);
+    } else if (stretchWasEngaged) {
+      faces.grin.hideIn(GRIN_MS);
+    }
+    stretchWasEngaged = engaged;
+  };
+  links.stopEngaged = (engaged) => faces.stop.show(engaged);
+  links.muted = (on) => faces.mute.show(on);
+  // The blocks drew before the links existed: catch up once.
+  ['/Morvantine/Stretch_On', '/Morvantine/Tape_Stop', '/Morvantine/Mute'].forEach((p) => {
+    const e = paramByPath(p);
+    if (e) e.render(e);
+  });
+  document.getElementById('tape-art').addEventListener('click', () => {
+    faces.bun.el.classList.toggle('on');
+  });
+}
+
+// ---- Heart meter ----
+
+const HEART_COLOURS = ['#3fd650', '#3fd650', '#ffd23f', '#ff8a3f', '#ff3f3f'];
+const HEART_PATH = 'M1 0h2v1h1V0h2v1h1v2H6v1H5v1H4v1H3V5H2V4H1V3H0V1h1z';
+const SVG_NS = 'http://www.w3.org/2000/svg';
+const hearts = [];
+let hostLevel = null;
+
+function drawLevel(v) {
+  const mute = paramByPath('/Morvantine/Mute');
+  const lit = mute && isOn(mute) ? 0 : Math.ceil(clamp(v, 0, 1) * 5);
+  hearts.forEach((h, i) => h.classList.toggle('lit', i < lit));
+}
+
+export function setLevel(v) {
+  v = Number(v);
+  hostLevel = clamp(Number.isFinite(v) ? v : 0, 0, 1);
+  drawLevel(hostLevel);
+}
+
+function idlePulse(now) {
+  if (hostLevel !== null) return;
+  const t = now / 1000;
+  const level = 0.45 + 0.28 * Math.sin(2.1 * t) + 0.18 * Math.sin(5.3 * t + 1.1)
+    + 0.08 * Math.sin(17.7 * t) + (Math.random() - 0.5) * 0.06;
+  drawLevel(level);
+  requestAnimationFrame(idlePulse);
+}
+
+export function setupMeter() {
+  const box = document.getElementById('hearts');
+  HEART_COLOURS.forEach((c) => {
+    const svg = document.createElementNS(SVG_NS, 'svg');
+    svg.setAttribute('viewBox', '0 0 7 6');
+    svg.style.setProperty('--c', c);
+    const path = document.createElementNS(SVG_NS, 'path');
+    path.setAttribute('d', HEART_PATH);
+    svg.appendChild(path);
+    box.appendChild(svg);
+    hearts.push(svg);
+  });
+  requestAnimationFrame(idlePulse);
+}
+
+// ---- The cat ----
+
+const FRAMES = 9;
+const FLOOR_TOP = 1262;
+const SCALE = 1.125;
+const CELL = 168;
+const X_MIN = 2415;
+const X_MAX = 2692 - CELL * SCALE - (CELL * (1 - SCALE)) / 2;
+const IDLE_FPS = 6;
+const WALK_FPS = 8;
+const STRIP_FACING = { idle: -1, idle2: 1, walk: -1 };
+
+export function setupCat() {
+  const el = document.getElementById('buddy');
+  const cat = {
+    x: 2513, dir: -1, mode: 'idle', strip: 'idle', cell: 0, fps: IDLE_FPS, speed: 36,
+    acc: 0, until: 0, last: 0, lastIdle: Math.random() < 0.5 ? 'idle' : 'idle2', auto: true,
+  };
+
+  function draw() {
+    el.className = cat.strip === 'idle' ? '' : cat.strip;
+    el.style.left = cat.x + 'px';
+    el.style.top = FLOOR_TOP + 'px';
+    el.style.backgroundPosition = (cat.cell / (FRAMES - 1)) * 100 + '% 0';
+    const mirror = cat.dir !== STRIP_FACING[cat.strip] ? -1 : 1;
+    el.style.transform = 'scale(' + mirror * SCALE + ', ' + SCALE + ')';
+  }
+
+  function startWalk(now, endless) {
+    cat.mode = 'walk';
+    cat.strip = 'walk';
+    cat.fps = WALK_FPS;
+    cat.cell = 0;
+    cat.acc = 0;
+    cat.until = endless ? Infinity : now + 1000 + Math.random() * 3000;
+  }
+
+  function startIdle(now, endless) {
+    cat.mode = 'idle';
+    cat.strip = cat.lastIdle === 'idle' ? 'idle2' : 'idle';
+    cat.lastIdle = cat.strip;
+    cat.fps = IDLE_FPS;
+    cat.cell = 0;
+    cat.acc = 0;
+    cat.until = endless ? Infinity : now + 4000 + Math.random() * 6000;
+    cat.dir = Math.random() < 0.75 ? -1 : 1;
+  }
+
+  function step(now) {
+    const dt = Math.min((now - cat.last) / 1000, 0.1);
+    cat.last = now;
+    cat.acc += dt;
+    if (cat.acc >= 1 / cat.fps) {
+      cat.acc -= 1 / cat.fps;
+      cat.cell = (cat.cell + 1) % FRAMES;
+    }
+    if (cat.mode === 'walk') {
+      cat.x += cat.dir * cat.speed * dt;
+      if (cat.x <= X_MIN) { cat.x = X_MIN; cat.dir = 1; }
+      if (cat.x >= X_MAX) { cat.x = X_MAX; cat.dir = -1; }
+      if (cat.auto && now > cat.until) startIdle(now, false);
+    } else if (cat.auto && now > cat.until) {
+      if (Math.random() < 0.5) cat.dir = -cat.dir;
+      if (cat.x - X_MIN <= 10) cat.dir = 1;
+      if (X_MAX - cat.x <= 10) cat.dir = -1;
+      const dir = cat.dir;
+      startWalk(now, false);
+      cat.dir = dir;
+    }
+    draw();
+    requestAnimationFrame(step);
+  }
+
+  startIdle(0, false);
+  cat.x = 2513;
+  cat.dir = -1;
+  draw();
+  requestAnimationFrame(step);
+
+  window.buddy = {
+    walk(d) {
+      cat.auto = false;
+      if (d) cat.dir = d < 0 ? -1 : 1;
+      const dir = cat.dir;
+      startWalk(performance.now(), true);
+      cat.dir = dir;
+    },
+    idle() {
+      cat.auto = false;
+      const dir = cat.dir;
+      startIdle(performance.now(), true);
+      cat.dir = dir;
+    },
+    auto() {
+      cat.auto = true;
+      cat.until = 0;
+    },
+    face(d) {
+      cat.dir = d < 0 ? -1 : 1;
+      draw();
+    },
+    strip(name) {
+      if (!Object.prototype.hasOwnProperty.call(STRIP_FACING, name)) return;
+      cat.strip = name;
+      cat.cell = 0;
+      draw();
+    },
+    frame(k) {
+      cat.cell = ((Math.trunc(k) % FRAMES) + FRAMES) % FRAMES;
+      draw();
+    },
+    speed(v) { cat.speed = Number(v); },
+    fps(v) { cat.fps = Number(v); },
+    get state() { return cat.mode; },
+  };
+}

@@ -1,5 +1,7 @@
 #include "MVTDSP.h"
 
+#include "OutputStage.h"
+
 void MVTDSP::classInit(int)
 {
     CoreTables::fillOnce();
@@ -76,10 +78,7 @@ void MVTDSP::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
         const float tapeMixOut = tapePath.step(tapeInputRing, context);
         const float chainOut = tapeStop.step(tapeMixOut, context);
 
-        // Written so that NaN leaves as -4: both comparisons are false for NaN.
-        const float y = chainOut * smoothed.volume * (1.0f - smoothed.mute);
-        const float lowerBounded = y > -4.0f ? y : -4.0f;
-        const float out = lowerBounded < 4.0f ? lowerBounded : 4.0f;
+        const float out = outputStage(chainOut, smoothed.volume, smoothed.mute);
         out0[i] = out;
         out1[i] = out;
 

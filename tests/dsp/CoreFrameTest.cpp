@@ -1,9 +1,191 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "ControlSmoother.h"
+#include "OutputStage.h"
 #include "dsp/CoreFixture.h"
 
-TEST(CoreFrame, Placeholder)
+namespace
+{
+std::vector<float> noise(size_t length, unsigned seed = 1)
+{
+    std::vector<float> v(length);
+    for (auto& x : v)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = float(int(seed >> 8) % 20001 - 10000) / 20000.0f;
+    }
+    return v;
+}
+} // namespace
+
+TEST(CoreRate, WorkingRateAndStoreLengths)
+{
+    struct Case
+    {
+        int given;
+        float fs;
+        int storeLength;
+        int repitchStoreLength;
+    };
+    for (const auto c : { Case { 48000, 48000.0f, 480000, 96000 }, Case { 0, 1.0f, 10, 2 },
+                          Case { -5, 1.0f, 10, 2 }, Case { 384000, 192000.0f, 1920000, 384000 } })
+    {
+        auto core = makeCore(c.given);
+        EXPECT_EQ(core->getSampleRate(), c.given);
+        EXPECT_EQ(core->workingRate(), c.fs) << c.given;
+        EXPECT_EQ(core->stretchRepitch.storeLength, c.storeLength) << c.given;
+        EXPECT_EQ(core->stretchRepitch.repitchStoreLength, c.repitchStoreLength) << c.given;
+        EXPECT_EQ(core->tapeStop.storeLength, c.storeLength) << c.given;
+    }
+}
+
+TEST(CoreTables, FixedValues)
+{
+    auto core = makeCore(48000); // the first init fills the tables
+    EXPECT_NEAR(CoreTables::sincKernel[1024], 1.0000077f, 1e-7f);
+    EXPECT_LT(std::fabs(CoreTables::sincKernel[960]), 4e-17f);
+    EXPECT_LT(std::fabs(CoreTables::sincKernel[1088]), 4e-17f);
+    EXPECT_EQ(CoreTables::sincKernel[0], CoreTables::sincKernel[2048]);
+    const double kernelSum = std::accumulate(std::begin(CoreTables::sincKernel), std::end(CoreTables::sincKernel), 0.0);
+    EXPECT_NEAR(kernelSum, 64.0, 1e-4);
+
+    EXPECT_NEAR(CoreTables::stepIntegral[0], 1.05e-7f, 0.01e-7f);
+    EXPECT_FLOAT_EQ(CoreTables::stepIntegral[2048], 1.0f);
+    EXPECT_NEAR(CoreTables::stepIntegral[1023] + CoreTables::stepIntegral[1024], 1.0f, 1e-6f);
+    EXPECT_NEAR(*std::min_element(CoreTables::stepIntegral + 900, CoreTables::stepIntegral + 1000), -0.087f, 0.001f);
+
+    EXPECT_EQ(CoreTables::sineTable[0], 0.0f);
+    EXPECT_EQ(CoreTables::sineTable[16384], 1.0f);
+    EXPECT_EQ(CoreTables::sineTable[49152], -1.0f);
+}
+
+TEST(CoreControls, InitResetsEveryZoneToItsDeclaredValue)
 {
     auto core = makeCore(48000);
-    EXPECT_EQ(core->getSampleRate(), 48000);
+    core->zones.volume = 0.1f;
+    core->zones.stopTime = 9.0f;
+    core->init(44100);
+    EXPECT_EQ(core->zones.volume, 0.85f);
+    EXPECT_EQ(core->zones.stopTime, 4.0f);
+    EXPECT_EQ(core->zones.bpm, 120.0f);
+    EXPECT_EQ(core->zones.tapeMachine, 3.0f);
+    EXPECT_EQ(core->zones.grainSize, 40.0f);
+}
+
+TEST(CoreControls, SmoothingStartsAtTheValueThenMovesOneThousandthPerSample)
+{
+    ControlSmoother s;
+    EXPECT_EQ(s.step(0.85f, 0, controlSmoothingCoefficient), 0.85f);
+    EXPECT_EQ(s.step(0.85f, 1, controlSmoothingCoefficient), 0.85f);
+    // A jump to 1: the first smoothed value moves 0.1 % of the way.
+    EXPECT_NEAR(s.step(1.0f, 1, controlSmoothingCoefficient), 0.85f + 0.00015f, 1e-6f);
+}
+
+TEST(CoreOutput, VolumeMuteAndBound)
+{
+    struct Case
+    {
+        float chain, volume, mute, expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const auto c : { Case { 1.0f, 0.5f, 0.0f, 0.5f }, Case { 1.0f, 1.0f, 1.0f, 0.0f },
+                          Case { 9.0f, 1.0f, 0.0f, 4.0f }, Case { -9.0f, 1.0f, 0.0f, -4.0f },
+                          Case { inf, 1.0f, 0.0f, 4.0f }, Case { -inf, 1.0f, 0.0f, -4.0f },
+                          Case { nan, 1.0f, 0.0f, -4.0f } })
+        EXPECT_EQ(outputStage(c.chain, c.volume, c.mute), c.expected) << c.chain;
+}
+
+TEST(CoreBlocks, SplitBlocksGiveTheSameOutput)
+{
+    const auto input = noise(9000);
+    auto whole = makeCore(48000);
+    auto split = makeCore(48000);
+    const auto expected = runCore(*whole, input);
+    for (int chunk : { 1, 7, 32, 1000 })
+    {
+        split->init(48000);
+        EXPECT_EQ(runCore(*split, input, chunk), expected) << chunk;
+    }
+}
+
+TEST(CoreBlocks, ZeroCountChangesNothing)
+{
+    const auto input = noise(2000);
+    auto reference = makeCore(48000);
+    auto core = makeCore(48000);
+    float* none[2] = { nullptr, nullptr };
+    core->compute(0, none, none);
+    core->compute(-3, none, none);
+    EXPECT_EQ(runCore(*core, input), runCore(*reference, input));
+}
+
+TEST(CoreBlocks, OutputsAreIdenticalAndInputOrderDoesNotMatter)
+{
+    const auto left = noise(3000, 3);
+    const auto right = noise(3000, 4);
+    auto a = makeCore(48000);
+    auto b = makeCore(48000);
+    std::vector<float> l = left, r = right, out0(left.size()), out1(left.size());
+    float* ins[2] = { l.data(), r.data() };
+    float* outs[2] = { out0.data(), out1.data() };
+    a->compute(int(left.size()), ins, outs);
+    EXPECT_EQ(out0, out1);
+    EXPECT_EQ(runCore(*b, right, 1 << 30, &left), out0);
+}
+
+TEST(CoreLifecycle, CloneContinuesExactly)
+{
+    const auto input = noise(6000);
+    auto core = makeCore(44100);
+    core->zones.stretchOn = 1.0f;
+    core->zones.tapeStop = 1.0f;
+    runCore(*core, std::vector<float>(input.begin(), input.begin() + 3000));
+    std::unique_ptr<MVTDSP> copy(core->clone());
+    const std::vector<float> rest(input.begin() + 3000, input.end());
+    EXPECT_EQ(runCore(*copy, rest), runCore(*core, rest));
+}
+
+TEST(CoreLifecycle, ClearKeepsTheStoresAndInitZeroesThem)
+{
+    auto core = makeCore(48000);
+    core->stretchRepitch.stretchBuffer.data[5] = 0.5f;
+    core->tapeStop.tapeStopBuffer.data[7] = 0.25f;
+    core->instanceClear();
+    EXPECT_EQ(core->stretchRepitch.stretchBuffer.data[5], 0.5f);
+    EXPECT_EQ(core->tapeStop.tapeStopBuffer.data[7], 0.25f);
+    core->init(48000);
+    EXPECT_EQ(core->stretchRepitch.stretchBuffer.data[5], 0.0f);
+    EXPECT_EQ(core->tapeStop.tapeStopBuffer.data[7], 0.0f);
+}
+
+namespace
+{
+struct RecordingMeta : Meta
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    void declare(const char* key, const char* value) override { entries.emplace_back(key, value); }
+};
+} // namespace
+
+TEST(CoreMetadata, SixtyEntriesInKeyOrder)
+{
+    auto core = makeCore(48000);
+    RecordingMeta meta;
+    core->metadata(&meta);
+    ASSERT_EQ(meta.entries.size(), 60u);
+    EXPECT_TRUE(std::is_sorted(meta.entries.begin(), meta.entries.end()));
+    const std::map<std::string, std::string> byKey(meta.entries.begin(), meta.entries.end());
+    EXPECT_EQ(byKey.size(), 60u);
+    EXPECT_EQ(byKey.at("name"), "Morvantine");
+    EXPECT_EQ(byKey.at("filename"), "Morvantine.dsp");
+    EXPECT_EQ(byKey.at("filters.lib/version"), "1.7.1");
 }

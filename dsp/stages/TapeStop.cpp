@@ -1,14 +1,131 @@
 #include "TapeStop.h"
 
+#include <cmath>
+
+#include "tapestop/SpeedCurve.h"
+#include "tapestop/StopTime.h"
+
+namespace
+{
+// Below this speed the write position stalls: the current cell is
+// overwritten each sample instead of filling the store with near-silence.
+constexpr float writeStallSpeed = 0.02f;
+// At or above this speed the tape counts as back up to speed.
+constexpr float fullSpeed = 0.99f;
+constexpr float envelopeFloor = 0.001f;
+// The player is silenced with the square of the speed below 1/6 of normal,
+// so a standstill is silent.
+constexpr float silenceSpeedFactor = 6.0f;
+} // namespace
+
 void TapeStop::setRate(float sampleRate) noexcept
 {
     fs = sampleRate;
+    periodBase = 60.0f * fs;
     storeLength = int(10.0f * fs);
+    maxPlayerLag = storeLength - 4;
+    envelopeCoefficient = std::exp(-125.0f / fs);
+    envelopeInput = 1.0f - envelopeCoefficient;
     tapeStopBuffer.zero();
 }
 
-void TapeStop::clear() noexcept {}
+void TapeStop::clear() noexcept
+{
+    stopLatched = 0.0f;
+    previousTapeStop = 0.0f;
+    stopProgress = 0.0f;
+    loopCounter = 0.0f;
+    tapeStopWrite = 0;
+    tapeStopRead = 0;
+    tapeStopFrac = 0.0f;
+    stopEnvelope = 0.0f;
+    stopEngaged = false;
+    tapeSpeed = 0.0f;
+    playerOut = 0.0f;
+}
 
-void TapeStop::beginBlock(const ControlValues&) noexcept {}
+void TapeStop::beginBlock(const ControlValues& controls) noexcept
+{
+    latchOn = controls.latch > 0.5f;
+    latchOff = controls.latch < 0.5f;
+    loopOn = controls.loop > 0.5f;
+    stopHeld = controls.tapeStop > 0.5f;
+    tapeStopValue = controls.tapeStop;
 
-float TapeStop::step(float tapeMixOut, const SampleContext&) noexcept { return tapeMixOut; }
+    stopBeats = stopBeatsFor(controls.stopTime);
+    stopPeriod = stopPeriodFor(periodBase, controls.bpm, stopBeats);
+    inverseStopPeriod = 1.0f / stopPeriod;
+    twoStopPeriods = 2.0f * stopPeriod;
+}
+
+float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
+{
+    // Engagement reads the latch as it was before this sample's press, so a
+    // latched press engages one sample later than a momentary one.
+    const float latchedBefore = stopLatched;
+    if (latchOff)
+        stopLatched = 0.0f;
+    else if (tapeStopValue > previousTapeStop)
+        stopLatched = 1.0f - stopLatched;
+    previousTapeStop = tapeStopValue;
+
+    const float latchGate = latchOn ? latchedBefore : 1.0f;
+    if (loopOn)
+        stopEngaged = int(float(stopPeriod > loopCounter) * latchGate) != 0;
+    else
+        stopEngaged = latchOn ? int(latchedBefore) != 0 : stopHeld;
+
+    if (stopEngaged)
+    {
+        const float next = stopProgress + inverseStopPeriod;
+        stopProgress = next < 1.0f ? next : 1.0f;
+    }
+    else
+    {
+        const float next = stopProgress - inverseStopPeriod;
+        stopProgress = 0.0f < next ? next : 0.0f;
+    }
+
+    loopCounter = loopOn && loopCounter < twoStopPeriods ? loopCounter + 1.0f : 0.0f;
+
+    tapeSpeed = tapeSpeedFor(stopProgress, context.smoothed.stopCurve);
+
+    const int w = tapeStopWrite;
+    if (tapeSpeed >= writeStallSpeed)
+        tapeStopWrite = (w + 1) % storeLength;
+
+    stopEnvelope = (tapeSpeed < fullSpeed ? envelopeInput : 0.0f) + envelopeCoefficient * stopEnvelope;
+
+    // Keep the player inside the store's window behind the write position.
+    int dist = w - tapeStopRead;
+    if (dist < 0)
+        dist += storeLength;
+    const int cappedLag = dist < maxPlayerLag ? dist : maxPlayerLag;
+    const int lag = cappedLag > 2 ? cappedLag : 2;
+    const int base = (storeLength + w - lag) % storeLength;
+
+    const float previousFrac = tapeStopFrac;
+    const bool playerActive = tapeSpeed < fullSpeed || stopEnvelope > envelopeFloor;
+    if (playerActive)
+    {
+        const float t = tapeSpeed + tapeStopFrac;
+        const int whole = int(t);
+        tapeStopRead = (whole + base) % storeLength;
+        tapeStopFrac = t - float(whole);
+    }
+    else
+    {
+        tapeStopRead = (storeLength + w - 1) % storeLength;
+        tapeStopFrac = 0.0f;
+    }
+
+    tapeStopBuffer.write(w, tapeMixOut);
+
+    const float here = tapeStopBuffer.read(base);
+    const float next = tapeStopBuffer.read((base + 1) % storeLength);
+    playerOut = here + (next - here) * previousFrac;
+
+    const float scaledSpeed = silenceSpeedFactor * tapeSpeed;
+    const float audible = scaledSpeed < 1.0f ? scaledSpeed : 1.0f;
+    return tapeMixOut * (1.0f - stopEnvelope) + playerOut * stopEnvelope * (audible * audible);
+}

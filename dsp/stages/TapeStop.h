@@ -5,7 +5,9 @@
 #include "../SampleContext.h"
 
 // Tape stop: stores tapeMixOut in tapeStopBuffer, plays it back along the
-// stop curve and blends it with the live signal into chainOut.
+// stop curve and blends it with the live signal into chainOut. Momentary
+// (held with Tape Stop), latched (each press toggles) or looping (stop and
+// resume, one Stop Time each).
 struct TapeStop
 {
     void setRate(float fs) noexcept; // also zero-fills the store
@@ -13,8 +15,39 @@ struct TapeStop
     void beginBlock(const ControlValues& controls) noexcept;
     float step(float tapeMixOut, const SampleContext& context) noexcept;
 
+    // Constants of the sample rate.
     float fs = 1.0f;
-    int storeLength = 0; // trunc(10 fs): modulus of tapeStopBuffer
+    float periodBase = 60.0f; // 60 fs: samples per beat at 1 BPM
+    int storeLength = 0;      // trunc(10 fs): modulus of tapeStopBuffer
+    int maxPlayerLag = 0;     // storeLength - 4
+    float envelopeCoefficient = 0.0f; // exp(-125/fs): 8 ms
+    float envelopeInput = 1.0f;       // 1 - exp(-125/fs)
+
+    // Per block.
+    bool latchOn = false;
+    bool latchOff = true;
+    bool loopOn = false;
+    bool stopHeld = false;
+    float tapeStopValue = 0.0f; // raw Tape Stop, for the latch's rise test
+    float stopBeats = 4.0f;
+    float stopPeriod = 1.0f;
+    float inverseStopPeriod = 1.0f;
+    float twoStopPeriods = 2.0f;
+
+    // Running state.
+    float stopLatched = 0.0f;
+    float previousTapeStop = 0.0f;
+    float stopProgress = 0.0f;
+    float loopCounter = 0.0f;
+    int tapeStopWrite = 0;
+    int tapeStopRead = 0;
+    float tapeStopFrac = 0.0f;
+    float stopEnvelope = 0.0f;
+
+    // The last sample's intermediate values, kept for inspection.
+    bool stopEngaged = false;
+    float tapeSpeed = 1.0f;
+    float playerOut = 0.0f;
 
     CircularStore<1920000> tapeStopBuffer; // 10 s at 192 kHz
 };

@@ -38,6 +38,7 @@ inline OnePoleCoefficients onePole(float cornerHz, float matchHz, float cosMatch
     const float y = std::sqrt((p - 2.0f * cosMatch) * p + 1.0f) / (std::sqrt(ratio * ratio + 1.0f) * (1.0f - p));
     return { p, zeroFor(cosMatch, y) };
 }
+
 // The tape low-passes keep their zero inside [0, 0.95]: near a corner at the
 // match frequency the quadratic has no usable root, and a zero close to 1
 // would notch the top of the band. A zero that is not a number takes 0.95.

@@ -33,7 +33,8 @@ const P = (dx, dy) => `${HX + dx} ${HY + dy}`;
 function hairBack() {
   return path(
     `M${P(-112, 10)} C${P(-120, -80)} ${P(-70, -140)} ${P(0, -142)} C${P(70, -140)} ${P(120, -80)} ${P(114, 10)}` +
-    ` C${P(118, 80)} ${P(124, 150)} ${P(138, 205)} L${P(60, 190)} L${P(-60, 190)} L${P(-136, 205)}` +
+    ` C${P(118, 80)} ${P(124, 150)} ${P(140, 222)} L${P(112, 200)} L${P(104, 232)} L${P(80, 196)} L${P(-80, 196)}` +
+    ` L${P(-104, 232)} L${P(-112, 200)} L${P(-140, 222)}` +
     ` C${P(-122, 150)} ${P(-116, 80)} ${P(-112, 10)} Z`,
     { fill: 'url(#ebHair)', stroke: HAIR_DARK, 'stroke-width': 3 },
   );
@@ -112,16 +113,20 @@ const FEATURES = {
     circle(HX + 36, HY + 16, 17, { fill: '#fff', stroke: INK, 'stroke-width': 3 }) +
     circle(HX - 36, HY + 17, 6, { fill: INK }) + circle(HX + 36, HY + 17, 6, { fill: INK }) +
     blush(0.25) +
-    ellipse(HX, HY + 68, 11, 15, { fill: '#5a1022', stroke: '#3a0812', 'stroke-width': 2.5 }) +
-    path(`M${P(70, -40)} l10 -22 M${P(82, -30)} l20 -12 M${P(86, -12)} l22 -2`, { fill: 'none', stroke: '#fff', 'stroke-width': 4, 'stroke-linecap': 'round' }),
+    ellipse(HX, HY + 68, 11, 15, { fill: '#5a1022', stroke: '#3a0812', 'stroke-width': 2.5 }),
   mute: () =>
     brow(-36, -10, -7) + brow(36, -10, 7) +
     stroke(`M${P(-50, 8)} L${P(-24, 18)} L${P(-50, 28)}`, 5) + stroke(`M${P(50, 8)} L${P(24, 18)} L${P(50, 28)}`, 5) +
     blush(0.3) +
-    stroke(`M${P(-18, 70)} Q${P(0, 56)} ${P(18, 70)}`, 4.5, '#8a3a48') +
-    // anger mark
-    path(`M${P(52, -70)} q8 8 0 16 M${P(60, -62)} q8 -8 16 0 M${P(76, -62)} q-8 8 0 16 M${P(60, -46)} q8 8 16 0`,
-      { fill: 'none', stroke: '#ff3b4a', 'stroke-width': 5, 'stroke-linecap': 'round' }),
+    stroke(`M${P(-18, 70)} Q${P(0, 56)} ${P(18, 70)}`, 4.5, '#8a3a48'),
+};
+
+// Marks drawn over the fringe and the headphones.
+const OVER = {
+  stop: () => path(`M${P(128, -40)} l14 -18 M${P(138, -14)} l22 -8 M${P(136, 14)} l22 4`,
+    { fill: 'none', stroke: '#fff', 'stroke-width': 5, 'stroke-linecap': 'round' }),
+  mute: () => path(`M${P(60, -92)} q10 10 0 20 M${P(70, -82)} q10 -10 20 0 M${P(90, -82)} q-10 10 0 20 M${P(70, -62)} q10 10 20 0`,
+    { fill: 'none', stroke: '#ff3b4a', 'stroke-width': 6, 'stroke-linecap': 'round' }),
 };
 
 // The head with one of the faces: "neutral", "smile", "grin", "stop", "mute".
@@ -132,7 +137,7 @@ export function ebrelleHead(face = 'neutral') {
 // The face overlays redraw what lies over the face: the face itself, the
 // fringe and the headphones.
 export function ebrelleFace(face) {
-  return faceShape() + FEATURES[face]() + fringe() + headphones();
+  return faceShape() + FEATURES[face]() + fringe() + headphones() + (OVER[face] ? OVER[face]() : '');
 }
 
 export function ebrelleBun() {
@@ -146,44 +151,47 @@ export function ebrelleBun() {
 // Shoulders down to the boots; the feet stand on the floor line y 1430.
 export function ebrelleBody() {
   const x = HX;
-  const limb = (d, w, colour) => path(d, { fill: 'none', stroke: colour, 'stroke-width': w, 'stroke-linecap': 'round', 'stroke-linejoin': 'round' });
+  const outline = { stroke: '#08070b', 'stroke-width': 3, 'stroke-linejoin': 'round' };
   const stripes = [];
-  for (let y = 960; y < 1360; y += 34) {
-    stripes.push(rect(x - 72, y, 44, 13, { fill: '#6b2a4a', 'fill-opacity': 0.9 }));
-    stripes.push(rect(x + 28, y, 44, 13, { fill: '#6b2a4a', 'fill-opacity': 0.9 }));
+  for (let y = 906; y < 1350; y += 30) {
+    stripes.push(rect(x - 52, y, 38, 12, { fill: '#6b2a4a' }));
+    stripes.push(rect(x + 14, y, 38, 12, { fill: '#6b2a4a' }));
   }
+  const sleeve = (side) => {
+    const s = side;
+    return path(`M${x + s * 70} 418 Q${x + s * 112} 424 ${x + s * 118} 500 L${x + s * 138} 748 L${x + s * 98} 752 L${x + s * 84} 560 Z`,
+      { fill: 'url(#ebHoodie)', ...outline }) +
+      rect(side < 0 ? x - 140 : x + 96, 738, 44, 30, { rx: 8, fill: '#3e3850', ...outline }) +
+      path(`M${x + s * 104} 768 q${s * 4} 34 ${s * 16} 36 q${s * 14} 0 ${s * 16} -36 z`, { fill: SKIN, stroke: '#b98773', 'stroke-width': 2 });
+  };
   return group(
-    // neck
-    rect(x - 20, HY + 90, 40, 60, { fill: SKIN_SHADE }) +
-    // legs in striped tights
-    rect(x - 72, 900, 44, 470, { rx: 18, fill: '#1c1420' }) +
-    rect(x + 28, 900, 44, 470, { rx: 18, fill: '#1c1420' }) +
+    // legs in striped tights, a little apart
+    rect(x - 52, 880, 38, 480, { rx: 16, fill: '#1c1420' }) +
+    rect(x + 14, 880, 38, 480, { rx: 16, fill: '#1c1420' }) +
     stripes.join('') +
     // boots
-    path(`M${x - 82} 1350 h66 v40 q0 40 -20 40 h-66 q-14 0 -10 -20 q6 -24 30 -30 z`, { fill: '#0e0c10', stroke: '#000', 'stroke-width': 3 }) +
-    path(`M${x + 16} 1350 h66 v40 q0 40 20 40 h-66 q-20 0 -20 -40 z`, { fill: '#0e0c10', stroke: '#000', 'stroke-width': 3 }) +
-    rect(x - 90, 1420, 80, 10, { rx: 4, fill: '#3a3440' }) + rect(x + 16, 1420, 92, 10, { rx: 4, fill: '#3a3440' }) +
+    path(`M${x - 58} 1352 h50 v44 q0 22 -10 34 h-64 q-10 0 -8 -12 q4 -22 32 -30 z`, { fill: '#0e0c10', ...outline }) +
+    path(`M${x + 8} 1352 h50 v44 q0 22 10 34 h-64 q-8 0 -6 -34 z`, { fill: '#0e0c10', ...outline }) +
+    rect(x - 92, 1422, 86, 8, { rx: 4, fill: '#3a3440' }) + rect(x + 4, 1422, 74, 8, { rx: 4, fill: '#3a3440' }) +
+    // neck
+    rect(x - 17, HY + 88, 34, 64, { fill: SKIN_SHADE }) +
     // skirt
-    path(`M${x - 92} 780 L${x + 92} 780 L${x + 132} 950 Q${x} 972 ${x - 132} 950 Z`, { fill: 'url(#ebSkirt)', stroke: '#1a0610', 'stroke-width': 3 }) +
-    path(`M${x - 60} 790 L${x - 80} 955 M${x - 20} 790 L${x - 26} 966 M${x + 20} 790 L${x + 26} 966 M${x + 60} 790 L${x + 80} 955`, { fill: 'none', stroke: '#1a0610', 'stroke-width': 2.5, 'stroke-opacity': 0.7 }) +
-    // arms (behind the hoodie's sides)
-    limb(`M${x - 100} 440 Q${x - 150} 620 ${x - 128} 790`, 46, '#201c2a') +
-    limb(`M${x + 100} 440 Q${x + 150} 620 ${x + 128} 790`, 46, '#201c2a') +
-    circle(x - 126, 806, 22, { fill: SKIN, stroke: '#b98773', 'stroke-width': 2 }) +
-    circle(x + 126, 806, 22, { fill: SKIN, stroke: '#b98773', 'stroke-width': 2 }) +
-    // hoodie
-    path(`M${x - 36} ${HY + 130} Q${x - 110} ${HY + 140} ${x - 118} ${HY + 210} L${x - 104} 800 Q${x} 822 ${x + 104} 800 L${x + 118} ${HY + 210} Q${x + 110} ${HY + 140} ${x + 36} ${HY + 130} Z`,
-      { fill: 'url(#ebHoodie)', stroke: '#08070b', 'stroke-width': 3 }) +
-    path(`M${x - 62} 690 Q${x} 710 ${x + 62} 690 L${x + 54} 770 Q${x} 786 ${x - 54} 770 Z`, { fill: '#1a1722', stroke: '#08070b', 'stroke-width': 2 }) +
-    path(`M${x - 44} ${HY + 136} Q${x} ${HY + 190} ${x + 44} ${HY + 136}`, { fill: 'none', stroke: '#3e3850', 'stroke-width': 10, 'stroke-linecap': 'round' }) +
+    path(`M${x - 86} 760 L${x + 86} 760 L${x + 122} 900 Q${x} 918 ${x - 122} 900 Z`, { fill: 'url(#ebSkirt)', ...outline }) +
+    path(`M${x - 52} 768 L${x - 74} 904 M${x - 17} 768 L${x - 24} 912 M${x + 17} 768 L${x + 24} 912 M${x + 52} 768 L${x + 74} 904`,
+      { fill: 'none', stroke: '#1a0610', 'stroke-width': 2.5, 'stroke-opacity': 0.7 }) +
+    sleeve(-1) + sleeve(1) +
+    // hoodie body
+    path(`M${x - 30} 404 Q${x - 84} 408 ${x - 96} 440 L${x - 86} 752 Q${x} 770 ${x + 86} 752 L${x + 96} 440 Q${x + 84} 408 ${x + 30} 404 Z`,
+      { fill: 'url(#ebHoodie)', ...outline }) +
+    path(`M${x - 88} 724 Q${x} 742 ${x + 88} 724 L${x + 86} 752 Q${x} 770 ${x - 86} 752 Z`, { fill: '#3e3850', ...outline }) +
+    path(`M${x - 50} 640 Q${x} 652 ${x + 50} 640 L${x + 44} 712 Q${x} 722 ${x - 44} 712 Z`, { fill: '#1a1722', stroke: '#08070b', 'stroke-width': 2 }) +
+    // hood bunched around the neck
+    path(`M${x - 60} 410 Q${x} 452 ${x + 60} 410 Q${x + 40} 396 ${x} 398 Q${x - 40} 396 ${x - 60} 410 Z`, { fill: '#3e3850', ...outline }) +
     // drawstrings
-    limb(`M${x - 18} ${HY + 170} L${x - 22} ${HY + 250}`, 4, '#c9c2d8') +
-    limb(`M${x + 18} ${HY + 170} L${x + 22} ${HY + 250}`, 4, '#c9c2d8') +
+    path(`M${x - 14} 428 L${x - 18} 510 M${x + 14} 428 L${x + 18} 500`, { fill: 'none', stroke: '#c9c2d8', 'stroke-width': 4, 'stroke-linecap': 'round' }) +
     // chest print: a small cassette
-    rect(x - 44, 560, 88, 56, { rx: 6, fill: 'none', stroke: PHONES_ACCENT, 'stroke-width': 3, 'stroke-opacity': 0.8 }) +
-    circle(x - 18, 586, 9, { fill: 'none', stroke: PHONES_ACCENT, 'stroke-width': 3, 'stroke-opacity': 0.8 }) +
-    circle(x + 18, 586, 9, { fill: 'none', stroke: PHONES_ACCENT, 'stroke-width': 3, 'stroke-opacity': 0.8 }) +
-    // headphone cable down to the pocket
-    limb(`M${x + 124} ${HY + 58} Q${x + 140} 480 ${x + 70} 560 Q${x + 30} 640 ${x + 40} 700`, 3, '#0a0a0a'),
+    rect(x - 40, 540, 80, 50, { rx: 6, fill: 'none', stroke: PHONES_ACCENT, 'stroke-width': 3, 'stroke-opacity': 0.8 }) +
+    circle(x - 16, 563, 8, { fill: 'none', stroke: PHONES_ACCENT, 'stroke-width': 3, 'stroke-opacity': 0.8 }) +
+    circle(x + 16, 563, 8, { fill: 'none', stroke: PHONES_ACCENT, 'stroke-width': 3, 'stroke-opacity': 0.8 }),
   );
 }

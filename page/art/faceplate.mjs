@@ -70,10 +70,10 @@ function bay(b) {
   );
 }
 
-// A painted bay title: text with a short bar on either side.
-function bayTitle(b, tx, ty, anchor = 'start') {
+// A painted bay title.
+function bayTitle(b, tx, ty, anchor = 'start', size = 44) {
   return text(tx, ty, b.title, {
-    fill: b.edge, 'font-size': 44, 'letter-spacing': 6, 'text-anchor': anchor,
+    fill: b.edge, 'font-size': size, 'letter-spacing': size > 40 ? 6 : 4, 'text-anchor': anchor,
     style: 'paint-order:stroke', stroke: '#05090d', 'stroke-width': 6,
   });
 }
@@ -119,12 +119,12 @@ function cassette() {
   const w = 345;
   const h = 226;
   const reel = (cx) =>
-    circle(cx, -8, 30, { fill: '#14131a', stroke: '#000', 'stroke-width': 2 }) +
-    circle(cx, -8, 18, { fill: '#f4ead8' }) +
-    circle(cx, -8, 7, { fill: '#14131a' }) +
+    circle(cx, -6, 27, { fill: '#14131a', stroke: '#000', 'stroke-width': 2 }) +
+    circle(cx, -6, 17, { fill: '#f4ead8' }) +
+    circle(cx, -6, 7, { fill: '#14131a' }) +
     [0, 60, 120, 180, 240, 300].map((a) => {
       const r = (a * Math.PI) / 180;
-      return line(cx + 9 * Math.cos(r), -8 + 9 * Math.sin(r), cx + 16 * Math.cos(r), -8 + 16 * Math.sin(r), { stroke: '#14131a', 'stroke-width': 3 });
+      return line(cx + 9 * Math.cos(r), -6 + 9 * Math.sin(r), cx + 15 * Math.cos(r), -6 + 15 * Math.sin(r), { stroke: '#14131a', 'stroke-width': 3 });
     }).join('');
   return group(
     rect(-w / 2 + 6, -h / 2 + 12, w, h, { rx: 14, fill: '#000', 'fill-opacity': 0.5, filter: 'url(#soft)' }) +
@@ -132,12 +132,13 @@ function cassette() {
     [[-w / 2 + 14, -h / 2 + 14], [w / 2 - 14, -h / 2 + 14], [-w / 2 + 14, h / 2 - 14], [w / 2 - 14, h / 2 - 14]]
       .map(([sx, sy]) => circle(sx, sy, 5, { fill: '#6a6a76' })).join('') +
     rect(-w / 2 + 24, -h / 2 + 22, w - 48, 126, { rx: 6, fill: '#f6d7e6' }) +
-    rect(-w / 2 + 24, -h / 2 + 22, w - 48, 28, { rx: 6, fill: '#ff5fa0' }) +
-    text(0, -h / 2 + 44, 'BREAKCORE · C60', { 'font-size': 22, 'text-anchor': 'middle', fill: '#fff', 'letter-spacing': 3 }) +
-    rect(-92, -34, 184, 52, { rx: 26, fill: '#2a2833', stroke: '#0a0a0e', 'stroke-width': 2 }) +
+    rect(-w / 2 + 24, -h / 2 + 22, w - 48, 24, { rx: 6, fill: '#ff5fa0' }) +
+    text(0, -h / 2 + 41, 'BREAKCORE · C60', { 'font-size': 20, 'text-anchor': 'middle', fill: '#fff', 'letter-spacing': 3 }) +
+    text(-108, -40, 'ebrelle', { 'font-size': 36, fill: '#5a1a4a', transform: 'rotate(-2)' }) +
+    text(112, -42, 'A', { 'font-size': 30, 'text-anchor': 'middle', fill: '#5a1a4a' }) +
+    rect(-92, -30, 184, 48, { rx: 24, fill: '#2a2833', stroke: '#0a0a0e', 'stroke-width': 2 }) +
     reel(-60) + reel(60) +
-    rect(-26, -22, 52, 28, { fill: '#4a3a30' }) +
-    text(0, 44, 'ebrelle', { 'font-size': 46, 'text-anchor': 'middle', fill: '#5a1a4a', transform: 'rotate(-3)' }) +
+    rect(-26, -18, 52, 24, { fill: '#4a3a30' }) +
     path(`M${-w / 2 + 70} ${h / 2} l18 -46 h${w - 176} l18 46 z`, { fill: '#26252e', stroke: '#0a0a0e', 'stroke-width': 3 }) +
     [-60, -22, 22, 60].map((cx) => circle(cx, h / 2 - 22, 7, { fill: '#0a0a0e' })).join(''),
     { transform: 'translate(1605 578.25) rotate(-27.08)' },
@@ -178,8 +179,8 @@ export function faceplate() {
     BAYS.map(bay).join('') +
     bayTitle(sampler, 78, 198) + floppy(592, 204) + deviceWells() + hazardStripe() +
     bayTitle(stretch, 826, 452) + catHeadSvg(1010, 412, 4) +
-    bayTitle(tape, 2050, 446, 'end') + cassette() +
-    bayTitle(output, 2690, 518, 'end') + outputBayArt() +
+    bayTitle(tape, 2052, 446, 'end', 38) + cassette() +
+    bayTitle(output, 2555, 518, 'middle', 38) + outputBayArt() +
     ebrelleBody() + ebrelleHead('neutral') +
     brandSlot();
   return svgAsset(STAGE_W, STAGE_H, body);

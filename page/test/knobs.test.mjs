@@ -190,3 +190,17 @@ test('the dragged knob glows while held', async () => {
   await page.mouse.up();
   assert.equal(await page.evaluate(() => document.querySelector('[data-param="/Morvantine/Fade"]').classList.contains('dragging')), false);
 });
+
+test('a window resize during a drag: the next step uses the new scale', async () => {
+  await set(P('Volume'), 0);
+  await clearEvents(page);
+  const { x, y } = await centreOf(page, ctl(P('Volume')));
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.setViewportSize({ width: 2752, height: 1536 }); // uiScale 0.5 -> 1
+  await page.waitForFunction(() => Math.abs(document.getElementById('stage').getBoundingClientRect().width - 2752) < 0.5);
+  await page.mouse.move(x, y - 150, { steps: 5 }); // 150 design pixels now, half the range
+  await page.mouse.up();
+  await page.setViewportSize({ width: 1376, height: 768 });
+  assert.equal(await get(P('Volume')), 0.5);
+});

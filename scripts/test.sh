@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs the whole test suite: the Release build with every test (core,
+# processor, the built bundle through a real VST3 host, the web view and the
+# editor under Xvfb), the core and processor tests again under ASan/UBSan, the
+# faceplate page in Chromium, and a bounded fuzz run of the state restore.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+
+jobs=$(nproc)
+logs=build-logs
+mkdir -p "$logs"
+passed=0
+failed=0
+
+count() { # name, log, passed, failed
+  echo "test.sh: $1: $3 passed, $4 failed"
+  passed=$((passed + $3))
+  failed=$((failed + $4))
+}
+
+echo "== Release build and ctest"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$jobs"
+set +e
+(cd build && ctest --output-on-failure -j4) 2>&1 | tee "$logs/ctest.log"
+ctest_status=${PIPESTATUS[0]}
+set -e
+total=$(grep -oE 'tests failed out of [0-9]+' "$logs/ctest.log" | grep -oE '[0-9]+$' || echo 0)
+bad=$(grep -oE '[0-9]+ tests failed out of' "$logs/ctest.log" | grep -oE '^[0-9]+' || echo 0)
+count ctest "$logs/ctest.log" $((total - bad)) "$bad"
+[ "$ctest_status" = 0 ] || [ "$bad" != 0 ] || count ctest-exit "" 0 1
+
+echo "== Sanitizers (ASan, UBSan): core and processor tests"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMVT_SANITIZE=ON -DMVT_BUILD_HOST=OFF >/dev/null
+cmake --build build-asan --target dsp_tests plugin_tests -j"$jobs"
+for t in dsp_tests plugin_tests; do
+  set +e
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "build-asan/tests/$t" 2>&1 | tee "$logs/asan-$t.log" | tail -n 3
+  status=${PIPESTATUS[0]}
+  set -e
+  ok=$(grep -oE '\[  PASSED  \] [0-9]+' "$logs/asan-$t.log" | grep -oE '[0-9]+$' || echo 0)
+  if [ "$status" = 0 ]; then count "asan $t" "" "$ok" 0; else count "asan $t" "" "$ok" 1; fi
+done
+
+echo "== Faceplate page in Chromium"
+set +e
+bash scripts/test-page.sh 2>&1 | tee "$logs/page.log"
+status=${PIPESTATUS[0]}
+set -e
+ok=$(grep -oE '^# pass [0-9]+' "$logs/page.log" | grep -oE '[0-9]+$' || echo 0)
+bad=$(grep -oE '^# fail [0-9]+' "$logs/page.log" | grep -oE '[0-9]+$' || echo 0)
+[ "$status" = 0 ] || [ "$bad" != 0 ] || bad=1
+count page "" "$ok" "$bad"
+
+if [ -x scripts/fuzz-state.sh ]; then
+  echo "== Fuzzing the state restore (bounded)"
+  if bash scripts/fuzz-state.sh 2>&1 | tee "$logs/fuzz.log" | tail -n 5; then
+    count fuzz "" 1 0
+  else
+    count fuzz "" 0 1
+  fi
+fi
+
+echo
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

@@ -1,16 +1,71 @@
 #include "StretchRepitch.h"
 
+#include <cmath>
+
+#include "stretch/GrainTaps.h"
+
 void StretchRepitch::setRate(float sampleRate) noexcept
 {
     fs = sampleRate;
     storeLength = int(10.0f * fs);
     repitchStoreLength = int(2.0f * fs);
+    repitch.setRate(fs);
     repitchBuffer.zero();
+
+    grainScale = 0.001f * fs;
+    melodicMinimumGrain = int(0.08f * fs);
+    rearmPeriod = int(0.25f * fs);
+    jump = 5.0f * fs;
     stretchBuffer.zero();
 }
 
-void StretchRepitch::clear() noexcept {}
+void StretchRepitch::clear() noexcept
+{
+    stretchWrite = 0;
+    repitchWrite = 0;
+    latch = StretchLatch {};
+    grains = GrainClock {};
+    mixer = StretchMixer {};
+    repitch.clear();
+    geometry = GrainGeometry {};
+    grainOut = 0.0f;
+    stretchOut = 0.0f;
+}
 
-void StretchRepitch::beginBlock(const ControlValues&) noexcept {}
+void StretchRepitch::beginBlock(const ControlValues& controls) noexcept
+{
+    melodicMode = controls.mode == 1.0f;
+    syncOn = truncateToIndex(controls.syncStretch) != 0;
+    stretchLatchOn = controls.stretchLatch > 0.5f;
+    stretchLatchOff = controls.stretchLatch < 0.5f;
+    stretchOn = controls.stretchOn;
 
-float StretchRepitch::step(float converterOut, const SampleContext&) noexcept { return converterOut; }
+    const float fadeSeconds = controls.fade * 0.001f;
+    fadeCoefficient = std::fabs(fadeSeconds) < 1.1920929e-7f ? 0.0f : std::exp(-(1.0f / fs) / fadeSeconds);
+}
+
+float StretchRepitch::step(float converterOut, const SampleContext& context) noexcept
+{
+    const SmoothedControls& smoothed = context.smoothed;
+
+    // Control side: grain shape, engagement, read position, store positions.
+    geometry = shapeGrain(smoothed.grainSize, smoothed.stretch, melodicMode, syncOn, grainScale, melodicMinimumGrain);
+    const bool justEngaged = latch.step(stretchOn, stretchLatchOn, stretchLatchOff);
+    const bool rearm = justEngaged || context.clock.samplesSinceClear < rearmPeriod;
+    const GrainPosition previous = grains.advance(geometry, rearm, jump, storeLength);
+
+    const int write = stretchWrite;
+    stretchWrite = (write + 1) % storeLength;
+    const int repitchPosition = repitchWrite;
+    repitchWrite = (repitchPosition + 1) % repitchStoreLength;
+    const int saw = repitch.advanceSaw();
+
+    // Signal side.
+    stretchBuffer.write(write, converterOut);
+    grainOut = readGrains(stretchBuffer, write, previous, geometry, melodicMode, storeLength);
+    const float mix = mixer.step(latch.stretchEngaged, fadeCoefficient);
+    stretchOut = (1.0f - mix) * converterOut + mix * grainOut;
+
+    repitchBuffer.write(repitchPosition, stretchOut);
+    return repitch.process(repitchBuffer, repitchPosition, repitchStoreLength, saw, smoothed.repitch, stretchOut);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cmath>
+
+#include "GrainClock.h"
+#include "IndexConversion.h"
+#include "InterpolatedTap.h"
+
+// Cross-fade phase over the grain, 0 .. 1. When the grain shrinks between
+// blocks (a smaller Grain Size, or Melodic to Rhythmic) the counter can stand
+// past the new length for one sample; that sample is the grain's end, so the
+// phase is held at 1 there instead of reaching counter / G (up to ~16).
+inline float grainPhase(int previousCounter, int grainLength) noexcept
+{
+    const int counter = previousCounter < grainLength ? previousCounter : grainLength;
+    return float(counter) / float(grainLength);
+}
+
+// Tap B reads the current grain at the previous read offset, tap A the next
+// grain one lag further back; the fade moves from B to A over the grain.
+template <int Capacity>
+float readGrains(const CircularStore<Capacity>& store, int write, GrainPosition previous, const GrainGeometry& grain,
+                 bool melodicMode, int storeLength) noexcept
+{
+    const float o = previous.readOffset;
+    const float lag = grain.grainLag;
+    const int base = write + 2 * storeLength;
+
+    const float floorB = std::floor(o);
+    const float tapB = readInterpolated(store, truncateToIndex(floorB) + base, storeLength, o - floorB);
+    const float floorA = std::floor(o - lag);
+    const float tapA = readInterpolated(store, truncateToIndex(floorA) + base, storeLength, o - (floorA + lag));
+
+    float phi = grainPhase(previous.grainCounter, grain.grainLength);
+    if (melodicMode)
+        phi = (1.0f - std::cos(3.14159274f * phi)) * 0.5f;
+    return tapA * phi + tapB * (1.0f - phi);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cmath>
+
+#include "IndexConversion.h"
+#include "InterpolatedTap.h"
+
+// Two taps on the stretch output whose delays ramp with a saw of
+// `repitchWindow` samples, so each reads at r times the write rate; they
+// cross-fade along the saw, and an ~8 ms envelope fades the shift in and out.
+struct RepitchShifter
+{
+    // Constants.
+    int repitchWindow = 2; // L: max(2, trunc(0.024 fs)) samples
+    float windowLength = 2.0f;
+    float windowReciprocal = 0.5f;
+    float envelopeCoefficient = 0.0f; // a = exp(-125 / fs)
+    float envelopeInput = 1.0f;       // 1 - a
+
+    // Running state.
+    int repitchSaw = 0;
+    float repitchEnvelope = 0.0f;
+
+    void setRate(float fs) noexcept
+    {
+        const int window = int(0.024f * fs);
+        repitchWindow = window > 2 ? window : 2;
+        windowLength = float(repitchWindow);
+        windowReciprocal = 1.0f / windowLength;
+        envelopeCoefficient = std::exp(-125.0f / fs);
+        envelopeInput = 1.0f - envelopeCoefficient;
+    }
+
+    void clear() noexcept
+    {
+        repitchSaw = 0;
+        repitchEnvelope = 0.0f;
+    }
+
+    // Returns the previous saw value: the delays of this sample use it.
+    int advanceSaw() noexcept
+    {
+        const int previous = repitchSaw;
+        repitchSaw = previous + 1 < repitchWindow ? previous + 1 : 0;
+        return previous;
+    }
+
+    // `write` is the position stretchOut was just stored at; `saw` the value
+    // advanceSaw() returned.
+    template <int Capacity>
+    float process(const CircularStore<Capacity>& store, int write, int storeLength, int saw, float repitchSemitones,
+                  float stretchOut) noexcept
+    {
+        const float r = std::exp2(repitchSemitones * 0.0833333358f);
+        const float c = float(saw);
+        const float L = windowLength;
+        const float d1 = (std::fabs(r - 1.0f) + (r - 1.0f)) * L + (1.0f - r) * c;
+        const float d2 = std::fabs(r - 1.0f) * L + (1.0f - r) * c;
+
+        const float newest = float(write - 2);
+        const int base = 2 * storeLength;
+        const float fade = c * windowReciprocal;
+        const float shifted =
+            tap(store, newest - d2, base, storeLength) * (1.0f - fade) + tap(store, newest - d1, base, storeLength) * fade;
+
+        repitchEnvelope = (std::fabs(repitchSemitones) >= 0.01f ? envelopeInput : 0.0f) + envelopeCoefficient * repitchEnvelope;
+        return (1.0f - repitchEnvelope) * stretchOut + repitchEnvelope * shifted;
+    }
+
+private:
+    template <int Capacity>
+    static float tap(const CircularStore<Capacity>& store, float position, int base, int storeLength) noexcept
+    {
+        const float whole = std::floor(position);
+        return readInterpolated(store, truncateToIndex(whole) + base, storeLength, position - whole);
+    }
+};

@@ -116,3 +116,15 @@ test('uiJsError payloads: missing source is "", a missing or zero line is 0', as
   ]);
   await page.close();
 });
+
+test('without the bridge the faceplate still works and sends nothing', async () => {
+  const { page, errors } = await openPage(browser, { bridge: false });
+  const box = await page.locator('#mute').boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  assert.equal(await page.evaluate(() => window.getParam('/Morvantine/Mute')), 1);
+  assert.deepEqual(await page.evaluate(() => window.__trace().at(-1).slice(1)), ['ui>host', '/Morvantine/Mute', 1]);
+  await page.waitForTimeout(120);
+  assert.deepEqual(await events(page), []);
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -8,15 +8,8 @@ import { register, userSet, textsFor, isOn, paramByPath, links } from './registr
 function makeMomentary(el, latchPath, draw) {
   const holders = new Set();
   let latchLight = false;
-  let entry = null;
-
-  const engaged = () => isOn(entry) || latchLight;
-  const render = (e) => {
-    entry = e;
-    draw(e, engaged());
-  };
-
-  entry = register(el, 'momentary', render);
+  const render = (entry) => draw(entry, isOn(entry) || latchLight);
+  const entry = register(el, 'momentary', render);
 
   el.addEventListener('pointerdown', (e) => {
     e.preventDefault();

@@ -104,8 +104,14 @@ float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
     const int lag = cappedLag > 2 ? cappedLag : 2;
     const int base = (storeLength + w - lag) % storeLength;
 
+    // A loop's resume ends just as the speed reaches 0.99, so the envelope
+    // never hands back and the player would fall further behind every cycle
+    // until pinned 10 s back. Standstill is silent: bring the player back
+    // behind the write position there instead, once the loop releases.
+    const bool loopAtStandstill = loopOn && !stopEngaged && tapeSpeed < writeStallSpeed;
+
     const float previousFrac = tapeStopFrac;
-    const bool playerActive = tapeSpeed < fullSpeed || stopEnvelope > envelopeFloor;
+    const bool playerActive = (tapeSpeed < fullSpeed || stopEnvelope > envelopeFloor) && !loopAtStandstill;
     if (playerActive)
     {
         const float t = tapeSpeed + tapeStopFrac;

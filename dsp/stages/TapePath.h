@@ -1,10 +1,11 @@
 #pragma once
 
 #include "../ControlValues.h"
-#include "../Ring.h"
 #include "../SampleContext.h"
-
-using TapeInputRing = Ring<8192>;
+#include "tape/TapeRings.h"
+#include "tape/TapeSaturation.h"
+#include "tape/TapeVoicing.h"
+#include "tape/WowHissMix.h"
 
 // Tape saturation, machine voicing, wow and flutter, hiss and the tape mix.
 // Reads repitchOut from the tape input ring (written by the frame for the
@@ -17,4 +18,13 @@ struct TapePath
     float step(const TapeInputRing& tapeInputRing, const SampleContext& context) noexcept;
 
     float fs = 1.0f;
+
+    TapeSaturation saturation;
+    TapeVoicing voicing;
+    WowHissMix wowHissMix;
+    WowRing wowRing;
+
+    // This sample's stage outputs, kept for inspection.
+    float hysteresisOut = 0.0f;
+    float wearOut = 0.0f;
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "../../ControlSmoother.h"
+#include "TapeRings.h"
+
+// Tape saturation: the input upsampled by two drives the hysteresis model
+// (two solver sub-steps per sample), the magnetisation is scaled back to
+// signal level, decimated and DC-blocked into hysteresisOut, 20 samples
+// behind the input.
+struct TapeSaturation
+{
+    void setRate(float fs) noexcept;
+    void clear() noexcept;
+
+    // Control side. tapeDrive and tapeBias are the smoothed controls;
+    // speedFactor is the active variant's, already taken for this sample.
+    void prepareSample(float tapeDrive, float tapeBias, float speedFactor, int pastFirstSample) noexcept;
+
+    // Signal side: the ring holds this sample's entry, which is not used yet.
+    float process(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex, int samplesSinceClear) noexcept;
+
+    // Constants.
+    float speedSmoothing = 0.0f; // exp(-100 / fs): 10 ms
+    float dcFeedback = 0.0f;     // 1 - 2 pi 5 Hz / fs
+    float dcGain = 0.0f;         // 1 / (2 pi 5 Hz / fs + 1)
+
+    // Control values of the current sample.
+    float driveFactor = 1.0f;
+    float pinningFactor = 1.0f;
+    float biasOffset = 0.0f;
+    float smoothedSpeed = 0.0f;
+    float totalDrive = 0.0f;
+
+    // Running state.
+    float magnetisation = 0.0f;
+    float fieldStrength = 0.0f;
+    ControlSmoother speedSmoother;
+    HalfBandRing halfBandRings[2]; // half-sample points, whole samples
+    float previousDecimated = 0.0f;
+    float hysteresisOut = 0.0f;
+
+private:
+    // pow() is the costliest control-side call and the bias rarely moves.
+    float pinningBias = 0.5f;
+    float pinningValue = 1.0f;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "../../ControlValues.h"
+#include "../../blocks/MatchedOnePole.h"
+#include "EqualiserSection.h"
+#include "VariantDesign.h"
+
+// Tape machine voicing: bias low-pass, the selected variant's level and
+// equaliser inside a cross-fade, and the wear low-pass, giving wearOut.
+// A change of variant fades out, switches at one sample and fades back in;
+// the switch also hands the variant's speedFactor and wow depth target on.
+struct TapeVoicing
+{
+    void setRate(float fs) noexcept;
+    void clear() noexcept;
+    void beginBlock(const ControlValues& controls) noexcept;
+
+    // Control side: wear corner, the variant switch, bias corner. tapeWear
+    // and tapeBias are the smoothed controls.
+    void prepareSample(float tapeWear, float tapeBias) noexcept;
+
+    // Signal side.
+    float process(float hysteresisOut) noexcept;
+
+    // Taken at the last switch.
+    float speedFactor() const noexcept { return latched.speedFactor; }
+    float wowDepthTarget() const noexcept { return latched.wowDepthTarget; }
+
+    // Constants.
+    float fadeUpStep = 0.0f;   // 50 / fs: 20 ms from 0 to 1
+    float fadeDownStep = 0.0f; // 200 / fs: 5 ms from 1 to 0
+    float matchHz = 0.0f;
+    float cosMatch = 0.0f;
+    float twoPiOverFs = 0.0f;
+    float piOverFs = 0.0f;
+    float frequencyLimit = 0.0f;
+
+    // Block set-up.
+    int selectedVariant = 0;
+    VariantSettings selected;
+
+    // Per sample.
+    bool variantSwitch = false;
+    float fadeShape = 0.0f; // the fade position bounded to [0, 1]
+    float fadeGain = 0.0f;
+    MatchedDesign::OnePoleCoefficients wearCoefficients { 0.0f, 0.0f };
+    MatchedDesign::OnePoleCoefficients biasCoefficients { 0.0f, 0.0f };
+
+    // Running state.
+    int activeVariant = 0; // row + 1; 0 before the first sample
+    float variantFade = 0.0f;
+    VariantSettings latched;
+    EqualiserSection sections[equaliserSections];
+    MatchedOnePole biasLowPass;
+    MatchedOnePole wearLowPass;
+
+private:
+    MatchedDesign::OnePoleCoefficients lowPassFor(float cornerHz) const noexcept;
+
+    // The corners follow smoothed controls that are constant most of the
+    // time: keep the last design of each instead of redoing it per sample.
+    float wearCorner = 0.0f;
+    float biasCorner = 0.0f;
+    int designedRow = -1;
+};

@@ -1,0 +1,90 @@
+#include "WowFlutter.h"
+
+#include <cmath>
+
+#include "../../CoreTables.h"
+
+namespace
+{
+float frac(float t) noexcept
+{
+    return t - std::floor(t);
+}
+
+float sineAt(float phase) noexcept
+{
+    const int last = CoreTables::sineSize - 1;
+    const int i = int(phase * float(CoreTables::sineSize));
+    return CoreTables::sineTable[i < 0 ? 0 : (i > last ? last : i)];
+}
+
+int boundedTap(int samplesBack) noexcept
+{
+    const int lower = samplesBack > 0 ? samplesBack : 0;
+    return lower < 16385 ? lower : 16385;
+}
+} // namespace
+
+void WowFlutter::setRate(float sampleRate) noexcept
+{
+    fs = sampleRate;
+    slowStep = 0.6f / fs;
+    fastStep = 2.37f / fs;
+    depthSmoothing = std::exp(-6.6666665f / fs);
+    const float t5 = std::tan(15.707963f / fs);
+    g5 = 1.0f / (1.0f / t5 + 1.0f);
+    m5 = 1.0f - 1.0f / t5;
+    const float t25 = std::tan(78.53982f / fs);
+    g25 = 1.0f / (1.0f / t25 + 1.0f);
+    m25 = 1.0f - 1.0f / t25;
+    // Single precision on purpose: in double the product lands just below
+    // the integer and gives one sample less.
+    const float centreSpan = -0.08533333f * fs;
+    maxWowDelay = -2 - int(centreSpan);
+}
+
+void WowFlutter::clear() noexcept
+{
+    wowDepth = 0.0f;
+    wowNoise = 0.0f;
+    wowDelay = 2.0f;
+    depthStages[0] = {};
+    depthStages[1] = {};
+    wowSlowPhase = 0.0f;
+    wowFastPhase = 0.0f;
+    lowPass5 = 0.0f;
+    lowPass25 = 0.0f;
+}
+
+void WowFlutter::prepareSample(float wowFlutter, float wowDepthTarget, float white, float previousWhite,
+                               int pastFirstSample) noexcept
+{
+    const float once = depthStages[0].step(wowDepthTarget, pastFirstSample, depthSmoothing);
+    wowDepth = depthStages[1].step(once, pastFirstSample, depthSmoothing);
+
+    if (pastFirstSample != 0)
+    {
+        wowSlowPhase = frac(wowSlowPhase + slowStep);
+        wowFastPhase = frac(wowFastPhase + fastStep);
+    }
+
+    const float u = (white + previousWhite) * 4.65661287e-10f;
+    lowPass5 = (u - m5 * lowPass5) * g5;
+    lowPass25 = (u - m25 * lowPass25) * g25;
+    wowNoise = (lowPass25 - lowPass5) * 0.0875f;
+
+    const float modulation = wowNoise + sineAt(wowSlowPhase) + 0.08f * sineAt(wowFastPhase);
+    const float d = (modulation * (0.01f * wowFlutter) * wowDepth + 0.03125f) * fs;
+    const float atLeastTwo = d > 2.0f ? d : 2.0f; // also when d is not a number
+    const float longest = float(maxWowDelay);
+    wowDelay = atLeastTwo < longest ? atLeastTwo : longest;
+}
+
+float WowFlutter::read(const WowRing& wowRing, std::uint32_t ringIndex) const noexcept
+{
+    const int n = int(wowDelay);
+    const float f = wowDelay - std::floor(wowDelay);
+    const float near = wowRing.read(ringIndex, boundedTap(n));
+    const float far = wowRing.read(ringIndex, boundedTap(n + 1));
+    return (1.0f - f) * near + f * far;
+}

@@ -1,0 +1,33 @@
+#include "WowHissMix.h"
+
+#include <cmath>
+
+void WowHissMix::setRate(float fs) noexcept
+{
+    wow.setRate(fs);
+    dryDelay = int(0.03125f * fs + 0.5f) + 20;
+}
+
+void WowHissMix::clear() noexcept
+{
+    hiss = 0.0f;
+    wetTape = 0.0f;
+    dryTape = 0.0f;
+    noise = {};
+    wow.clear();
+}
+
+void WowHissMix::prepareSample(float tapeWear, float wowFlutter, float wowDepthTarget, int pastFirstSample) noexcept
+{
+    const float pink = noise.step();
+    hiss = pink * (0.015f * tapeWear);
+    wow.prepareSample(wowFlutter, wowDepthTarget, float(noise.noiseState), noise.previousWhite, pastFirstSample);
+}
+
+float WowHissMix::process(const WowRing& wowRing, const TapeInputRing& tapeInputRing, std::uint32_t ringIndex,
+                          float tapeMix) noexcept
+{
+    wetTape = std::tanh(wow.read(wowRing, ringIndex) + hiss);
+    dryTape = tapeInputRing.read(ringIndex, dryDelay);
+    return wetTape * tapeMix + dryTape * (1.0f - tapeMix);
+}

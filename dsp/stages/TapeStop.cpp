@@ -40,6 +40,7 @@ void TapeStop::clear() noexcept
     tapeStopFrac = 0.0f;
     stopEnvelope = 0.0f;
     stopEngaged = false;
+    playerActive = false;
     tapeSpeed = 0.0f;
     playerOut = 0.0f;
 }
@@ -111,7 +112,7 @@ float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
     const bool loopAtStandstill = loopOn && !stopEngaged && tapeSpeed < writeStallSpeed;
 
     const float previousFrac = tapeStopFrac;
-    const bool playerActive = (tapeSpeed < fullSpeed || stopEnvelope > envelopeFloor) && !loopAtStandstill;
+    playerActive = (tapeSpeed < fullSpeed || stopEnvelope > envelopeFloor) && !loopAtStandstill;
     if (playerActive)
     {
         const float t = tapeSpeed + tapeStopFrac;

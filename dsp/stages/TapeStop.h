@@ -46,6 +46,7 @@ struct TapeStop
 
     // The last sample's intermediate values, kept for inspection.
     bool stopEngaged = false;
+    bool playerActive = false;
     float tapeSpeed = 1.0f;
     float playerOut = 0.0f;
 

@@ -312,35 +312,49 @@ TEST(TapeStopLoop, CycleLastsTwoPeriodsAndOneSample)
 
 TEST(TapeStopPlayer, PlaysThePreviousPositionInterpolatedBehindTheWritePosition)
 {
-    // A ramp stores each sample's index, so what the player reads is its
-    // own position.
-    StageDriver driver;
-    driver.input = [](int n) { return float(n); };
-    driver.block(1000);
-    driver.controls.tapeStop = 1;
-    int previousRead = driver.stage->tapeStopRead;
-    float previousFrac = driver.stage->tapeStopFrac;
-    int previousWrite = driver.stage->tapeStopWrite;
-    int checked = 0;
-    driver.observe = [&](int n, float, float, float) {
-        const TapeStop& s = *driver.stage;
-        const int lagBefore = (previousWrite - previousRead + s.storeLength) % s.storeLength;
-        const int base = lagBefore < 2 ? previousWrite - 2 : previousRead;
-        EXPECT_EQ(s.playerOut, float(base) + previousFrac) << n;
-        EXPECT_LE(s.playerOut, float(previousWrite - 2) + previousFrac) << n;
-        // The position moves on by the speed.
-        if (s.tapeSpeed < 0.99f || s.stopEnvelope > 0.001f)
-        {
-            const float moved = float(s.tapeStopRead - base) + s.tapeStopFrac - previousFrac;
-            EXPECT_NEAR(moved, s.tapeSpeed, 1e-3f) << n;
-        }
-        previousRead = s.tapeStopRead;
-        previousFrac = s.tapeStopFrac;
-        previousWrite = s.tapeStopWrite;
-        ++checked;
+    struct Case
+    {
+        const char* name;
+        float tapeStop, loop;
+        int idle, length;
     };
-    driver.block(eighthAt120 + 100);
-    EXPECT_EQ(checked, eighthAt120 + 100);
+    // The loop also covers the player's return at standstill, where the
+    // window's two-sample floor keeps it off the cell being written. A ramp
+    // makes every stored value distinct.
+    for (const auto c : { Case { "momentary", 1, 0, 1000, eighthAt120 + 100 },
+                          Case { "loop", 0, 1, 0, 5 * eighthAt120 } })
+    {
+        StageDriver driver;
+        driver.input = [](int n) { return float(n); };
+        driver.block(c.idle);
+        driver.controls.tapeStop = c.tapeStop;
+        driver.controls.loop = c.loop;
+        int previousRead = driver.stage->tapeStopRead;
+        float previousFrac = driver.stage->tapeStopFrac;
+        int previousWrite = driver.stage->tapeStopWrite;
+        int active = 0;
+        driver.observe = [&](int n, float, float, float) {
+            const TapeStop& s = *driver.stage;
+            const int length = s.storeLength;
+            const int lagBefore = (previousWrite - previousRead + length) % length;
+            const int base = lagBefore < 2 ? (previousWrite - 2 + length) % length : previousRead;
+            const float here = s.tapeStopBuffer.read(base);
+            const float next = s.tapeStopBuffer.read((base + 1) % length);
+            EXPECT_EQ(s.playerOut, here + (next - here) * previousFrac) << c.name << " " << n;
+            if (s.playerActive)
+            {
+                // The position moves on by the speed.
+                const float moved = float(s.tapeStopRead - base) + s.tapeStopFrac - previousFrac;
+                EXPECT_NEAR(moved, s.tapeSpeed, 1e-3f) << c.name << " " << n;
+                ++active;
+            }
+            previousRead = s.tapeStopRead;
+            previousFrac = s.tapeStopFrac;
+            previousWrite = s.tapeStopWrite;
+        };
+        driver.block(c.length);
+        EXPECT_GT(active, c.length / 2) << c.name;
+    }
 }
 
 TEST(TapeStopRelease, ResumesWhereItStoodThenHandsBackToLive)

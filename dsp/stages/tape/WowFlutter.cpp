@@ -18,6 +18,13 @@ float sineAt(float phase) noexcept
     return CoreTables::sineTable[i < 0 ? 0 : (i > last ? last : i)];
 }
 
+// pi x 0.45: the angle of a corner at 0.45 fs.
+float belowNyquist(float angle) noexcept
+{
+    constexpr float limit = 1.4137167f;
+    return angle < limit ? angle : limit;
+}
+
 int boundedTap(int samplesBack) noexcept
 {
     const int lower = samplesBack > 0 ? samplesBack : 0;
@@ -31,16 +38,21 @@ void WowFlutter::setRate(float sampleRate) noexcept
     slowStep = 0.6f / fs;
     fastStep = 2.37f / fs;
     depthSmoothing = std::exp(-6.6666665f / fs);
-    const float t5 = std::tan(15.707963f / fs);
+    // Below about 56 Hz a corner would reach Nyquist, the tangent turns
+    // negative and the low-pass diverges: hold the angle below pi/2 there,
+    // as the equaliser does with its 0.45 fs limit.
+    const float t5 = std::tan(belowNyquist(15.707963f / fs));
     g5 = 1.0f / (1.0f / t5 + 1.0f);
     m5 = 1.0f - 1.0f / t5;
-    const float t25 = std::tan(78.53982f / fs);
+    const float t25 = std::tan(belowNyquist(78.53982f / fs));
     g25 = 1.0f / (1.0f / t25 + 1.0f);
     m25 = 1.0f - 1.0f / t25;
     // Single precision on purpose: in double the product lands just below
-    // the integer and gives one sample less.
+    // the integer and gives one sample less. Below about 47 Hz it would fall
+    // under the 2 samples the read needs behind the write.
     const float centreSpan = -0.08533333f * fs;
-    maxWowDelay = -2 - int(centreSpan);
+    const int longest = -2 - int(centreSpan);
+    maxWowDelay = longest > 2 ? longest : 2;
 }
 
 void WowFlutter::clear() noexcept

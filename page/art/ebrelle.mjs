@@ -165,6 +165,7 @@ export function ebrelleBody() {
       path(`M${x + s * 104} 768 q${s * 4} 34 ${s * 16} 36 q${s * 14} 0 ${s * 16} -36 z`, { fill: SKIN, stroke: '#b98773', 'stroke-width': 2 });
   };
   return group(
+    ellipse(x, 1428, 120, 12, { fill: '#000', 'fill-opacity': 0.35 }) +
     // legs in striped tights, a little apart
     rect(x - 52, 880, 38, 480, { rx: 16, fill: '#1c1420' }) +
     rect(x + 14, 880, 38, 480, { rx: 16, fill: '#1c1420' }) +

@@ -1,7 +1,7 @@
 // The bridge script on its own: readiness, error reports, the emit guard.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage, events } from './helpers.mjs';
+import { launch, openPage, events } from '../testkit/browser.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
@@ -10,13 +10,14 @@ after(async () => { await browser.close(); });
 const doc = (body) => `<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>${body}</body></html>`;
 const ids = async (page) => (await events(page)).map(([id]) => id);
 
-test('a late setParam: uiReady comes at the next poll tick after it exists, once', async () => {
+test('a late setParam: uiReady follows at a poll tick once it exists, once', async () => {
   const { page } = await openPage(browser, {
     hideSplash: false,
-    html: doc('<script>setTimeout(function () { window.__defined = performance.now(); window.setParam = function () { return true; }; }, 300);</script>'),
+    html: doc('<script>window.defineSetParam = function () { window.setParam = function () { return true; }; };</script>'),
   });
-  await page.waitForTimeout(150);
+  await page.waitForTimeout(200);
   assert.deepEqual(await ids(page), [], 'nothing before setParam exists');
+  await page.evaluate(() => window.defineSetParam());
   await page.waitForFunction(() => window.__events.length > 0);
   await page.waitForTimeout(200);
   assert.deepEqual(await events(page), [['uiReady', {}]]);

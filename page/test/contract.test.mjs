@@ -2,7 +2,7 @@
 // listParams, __trace, and the rule that the page never echoes a value.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage, events, paramEvents, P } from './helpers.mjs';
+import { launch, openPage, events, paramEvents, P } from '../testkit/browser.mjs';
 
 const PATHS = [
   'Input_Gain', 'Output_Gain', 'Stretch', 'Grain_Size', 'Repitch', 'Fade', 'Tape_Mix', 'Tape_Drive',

@@ -3,7 +3,7 @@
 // about terminal's opening and closing.
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage, clearEvents, paramEvents, centreOf, ctl, P } from './helpers.mjs';
+import { launch, openPage, clearEvents, paramEvents, centreOf, ctl, P } from '../testkit/browser.mjs';
 
 let browser;
 let page;

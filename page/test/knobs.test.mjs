@@ -1,7 +1,7 @@
 // Knobs: drag, fine drag, wheel, double click, readouts and Sync Stretch.
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage, clearEvents, paramEvents, centreOf, ctl, P } from './helpers.mjs';
+import { launch, openPage, clearEvents, paramEvents, centreOf, ctl, P } from '../testkit/browser.mjs';
 
 let browser;
 let page;
@@ -91,7 +91,8 @@ test('wheel: 0.02 of the range per event, rounded to the step', async (t) => {
       if (shift) await page.keyboard.down('Shift');
       await page.mouse.wheel(0, delta);
       if (shift) await page.keyboard.up('Shift');
-      await page.waitForTimeout(50);
+      if (want !== start) await page.waitForFunction(([p, v]) => window.getParam(p) === v, [P(name), want], { timeout: 2000 }).catch(() => {});
+      else await page.waitForTimeout(100);
       assert.equal(await get(P(name)), want);
       assert.deepEqual(await paramEvents(page), want === start ? [] : [[P(name), want]]);
     });

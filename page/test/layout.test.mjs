@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch, openPage, events, repoRoot, PAGE_URL } from './helpers.mjs';
+import { launch, openPage, events, repoRoot, PAGE_URL } from '../testkit/browser.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });

@@ -93,7 +93,7 @@ float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
 
     const int w = tapeStopWrite;
     if (tapeSpeed >= writeStallSpeed)
-        tapeStopWrite = (w + 1) % storeLength;
+        tapeStopWrite = wrapped(w + 1);
 
     stopEnvelope = (tapeSpeed < fullSpeed ? envelopeInput : 0.0f) + envelopeCoefficient * stopEnvelope;
 
@@ -103,7 +103,7 @@ float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
         dist += storeLength;
     const int cappedLag = dist < maxPlayerLag ? dist : maxPlayerLag;
     const int lag = cappedLag > 2 ? cappedLag : 2;
-    const int base = (storeLength + w - lag) % storeLength;
+    const int base = wrapped(storeLength + w - lag);
 
     // A loop's resume ends just as the speed reaches 0.99, so the envelope
     // never hands back and the player would fall further behind every cycle
@@ -117,19 +117,19 @@ float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
     {
         const float t = tapeSpeed + tapeStopFrac;
         const int whole = int(t);
-        tapeStopRead = (whole + base) % storeLength;
+        tapeStopRead = wrapped(whole + base);
         tapeStopFrac = t - float(whole);
     }
     else
     {
-        tapeStopRead = (storeLength + w - 1) % storeLength;
+        tapeStopRead = wrapped(storeLength + w - 1);
         tapeStopFrac = 0.0f;
     }
 
     tapeStopBuffer.write(w, tapeMixOut);
 
     const float here = tapeStopBuffer.read(base);
-    const float next = tapeStopBuffer.read((base + 1) % storeLength);
+    const float next = tapeStopBuffer.read(wrapped(base + 1));
     playerOut = here + (next - here) * previousFrac;
 
     const float scaledSpeed = silenceSpeedFactor * tapeSpeed;

@@ -51,4 +51,9 @@ struct TapeStop
     float playerOut = 0.0f;
 
     CircularStore<1920000> tapeStopBuffer; // 10 s at 192 kHz
+
+private:
+    // Positions modulo storeLength. Every position the stage forms lies in
+    // 0 .. 2 storeLength - 1, so one subtraction does what % would, cheaper.
+    int wrapped(int position) const noexcept { return position < storeLength ? position : position - storeLength; }
 };

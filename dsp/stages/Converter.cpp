@@ -1,9 +1,51 @@
 #include "Converter.h"
 
-void Converter::setRate(float sampleRate) noexcept { fs = sampleRate; }
+#include <cmath>
 
-void Converter::clear() noexcept {}
+void Converter::setRate(float fs) noexcept { rates = ConverterRates::forRate(fs); }
 
-void Converter::beginBlock(const ControlValues&) noexcept {}
+void Converter::clear() noexcept
+{
+    inputRing.clear();
+    inputDrive = InputDrive {};
+    antiAlias = AntiAliasFilters {};
+    antiAliasRing.clear();
+    hold.clear();
+    reconstruction = ReconstructionFilters {};
+    amiga = AmigaOutputFilters {};
+    signals = ConverterSignals {};
+}
 
-float Converter::step(float inputSum, const SampleContext&) noexcept { return inputSum; }
+void Converter::beginBlock(const ControlValues& controls) noexcept
+{
+    block = ConverterBlock::forControls(controls, rates);
+}
+
+float Converter::step(float inputSum, const SampleContext& context) noexcept
+{
+    const std::uint32_t ringIndex = context.clock.ringIndex;
+    const DeviceSettings& device = block.device;
+    ConverterSignals& s = signals;
+
+    const float g = std::pow(10.0f, context.smoothed.inputGain * 0.05f);
+    const float x = inputSum;
+    inputRing.write(ringIndex, x * g);
+
+    // The drive and its DC blocker run whatever the device.
+    const float driven = inputDrive.process(x, g, device.inputDrive, rates.dcBlockerOneMinusT,
+                                            rates.dcBlockerReciprocalOnePlusT);
+    s.driveOut = device.driveCurve ? driven : x * g * 0.5f;
+
+    s.antiAliasOut = antiAlias.process(s.driveOut, block, rates);
+    antiAliasRing.write(ringIndex, s.antiAliasOut);
+
+    s.holdOut = hold.step(antiAliasRing, ringIndex, block.hold);
+
+    const float reconstructed = reconstruction.process(s.holdOut, block, rates);
+    s.reconOut = device.reconstruction == ReconstructionPath::cleanDelay ? inputRing.read(ringIndex, 31) * 0.5f
+                                                                         : reconstructed;
+
+    s.amigaOut = amiga.process(s.reconOut, block, rates);
+    s.converterOut = s.amigaOut * std::pow(10.0f, context.smoothed.outputGain * 0.05f);
+    return s.converterOut;
+}

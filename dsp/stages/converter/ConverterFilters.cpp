@@ -1,0 +1,57 @@
+#include "ConverterFilters.h"
+
+#include <cmath>
+
+namespace
+{
+// The two pole pairs of the samplers' anti-alias filters, as multiples of the
+// cutoff fc: poles at -sigma +/- j omegaD, natural frequency w0.
+struct PolePairPrototype
+{
+    float omegaDSquaredPerHz2; // omegaD^2 / fc^2 (omegaD at least 1 rad/s)
+    float w0SquaredPerHz2;     // w0^2 / fc^2
+};
+constexpr PolePairPrototype firstPolePair { 6.500896f, 10.6940565f };
+constexpr PolePairPrototype secondPolePair { 37.889996f, 38.60943f };
+
+// sigmaPerHz is sigma / (fc fs); dampingTerm is 2 sigma x 2 pi 0.4 fs / fc,
+// the prototype's damping at the match frequency.
+PolePairCoefficients polePairFor(float fc, const PolePairPrototype& prototype, float sigmaPerHz, float dampingTerm,
+                                 const ConverterRates& rates) noexcept
+{
+    const float r = std::exp(-(sigmaPerHz * fc));
+    const float omegaDSquared = prototype.omegaDSquaredPerHz2 * (fc * fc);
+    const float omegaD = std::sqrt(omegaDSquared > 1.0f ? omegaDSquared : 1.0f);
+    const float w0Squared = prototype.w0SquaredPerHz2 * (fc * fc);
+    const float offResonance = w0Squared - rates.matchOmegaSquared;
+    const float damping = dampingTerm * fc;
+    const float prototypeMagnitude = w0Squared / std::sqrt(offResonance * offResonance + damping * damping);
+    return matchedPolePair(r, omegaD * rates.reciprocalFs, matchAtFourTenthsOfRate, prototypeMagnitude);
+}
+} // namespace
+
+ConverterBlock ConverterBlock::forControls(const ControlValues& controls, const ConverterRates& rates) noexcept
+{
+    ConverterBlock b;
+    b.device = deviceSettingsFor(controls, rates);
+    const DeviceSettings& d = b.device;
+
+    b.hold = { d.deviceStep, rates.rateStep, d.fastDevice, d.quantiserSteps, d.maxLevel };
+
+    b.deviceElliptic = sixPoleElliptic(1.0f / std::tan(rates.prewarpFactor * d.deviceEllipticCutoff));
+    b.halfRateElliptic = sixPoleElliptic(1.0f / std::tan(rates.prewarpFactor * d.halfRateCutoff));
+    b.polePairs[0] = polePairFor(d.polePairCutoff, firstPolePair, rates.firstSigmaPerHz, rates.firstDampingTerm, rates);
+    b.polePairs[1]
+        = polePairFor(d.polePairCutoff, secondPolePair, rates.secondSigmaPerHz, rates.secondDampingTerm, rates);
+
+    const MatchTerms& m = rates.match;
+    b.amigaLowpass = MatchedDesign::onePole(d.amigaLowpassCorner, m.matchHz, m.cosMatch, m.twoPiOverFs);
+
+    // Held below Nyquist like every other corner: only at working rates of
+    // about 12 Hz and below would the 5 Hz corner reach it.
+    const float highpassAngle = rates.prewarpFactor * d.amigaHighpassCorner;
+    constexpr float ceilingAngle = 0.45f * 3.1415927f;
+    const float c = 1.0f / std::tan(highpassAngle < ceilingAngle ? highpassAngle : ceilingAngle);
+    b.amigaHighpass = { c, 1.0f - c, 1.0f + c };
+    return b;
+}

@@ -16,7 +16,7 @@ import { setupSplash, setSplash, setupAbout, setBuildInfo } from './about.js';
 // The element a pointer down should be captured on: the innermost thing
 // that takes the click. Capturing on a container would send the pointer up
 // to the container, and the inner button would never see its click.
-const CLICK_TARGETS = '.rate, .variants button, button, [role="button"], .menu-item';
+const CLICK_TARGETS = 'button, [role="button"], .menu-item';
 
 function setupPointerCapture() {
   document.addEventListener('pointerdown', (e) => {

@@ -485,7 +485,12 @@ TEST(TapeStopClear, KeepsTheStoreAndZeroesTheRest)
 // behind every cycle until it replays ten-second-old audio at normal speed.
 TEST(TapeStopLoop, EveryCycleStopsAndResumesTheRecentPast)
 {
-    for (const float curve : { 0.0f, 0.5f, 1.0f })
+    struct Case
+    {
+        float curve;
+        int seconds; // unmended, the player is pinned 10 s back after about 16 s
+    };
+    for (const auto [curve, seconds] : { Case { 0.5f, 60 }, Case { 0.0f, 20 }, Case { 1.0f, 20 } })
     {
         StageDriver driver;
         driver.controls.loop = 1;
@@ -512,7 +517,7 @@ TEST(TapeStopLoop, EveryCycleStopsAndResumesTheRecentPast)
             previousRead = s.tapeStopRead;
             previousFrac = s.tapeStopFrac;
         };
-        for (int second = 0; second < 60; ++second)
+        for (int second = 0; second < seconds; ++second)
             for (int b = 0; b < rate / 480; ++b)
                 driver.block(480);
 

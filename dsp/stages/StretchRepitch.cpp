@@ -55,9 +55,9 @@ float StretchRepitch::step(float converterOut, const SampleContext& context) noe
     const GrainPosition previous = grains.advance(geometry, rearm, jump, storeLength);
 
     const int write = stretchWrite;
-    stretchWrite = (write + 1) % storeLength;
+    stretchWrite = reduceIndex(write + 1, storeLength);
     const int repitchPosition = repitchWrite;
-    repitchWrite = (repitchPosition + 1) % repitchStoreLength;
+    repitchWrite = reduceIndex(repitchPosition + 1, repitchStoreLength);
     const int saw = repitch.advanceSaw();
 
     // Signal side.

@@ -1,0 +1,485 @@
+#include "PluginEditor.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+#include "BuildIdentity.h"
+#include "EditorData.h"
+#include "LogFolder.h"
+#include "PageScripts.h"
+#include "ParameterIds.h"
+#include "WebDataFolder.h"
+
+namespace
+{
+constexpr int defaultWidth = MVTAudioProcessorEditor::designWidth / 2;
+constexpr int defaultHeight = MVTAudioProcessorEditor::designHeight / 2;
+constexpr int minimumWidth = 344;
+constexpr int minimumHeight = 192;
+constexpr double designAspect = double(MVTAudioProcessorEditor::designWidth) / MVTAudioProcessorEditor::designHeight;
+
+constexpr int timerIntervalMs = 33;
+constexpr int pageLoadCap = 3;
+constexpr int uiReadyCap = 3;
+
+constexpr float echoTolerance = 0.000001f;
+constexpr float meterDecayPerTick = 0.85f;
+constexpr float meterResendThreshold = 0.002f;
+
+constexpr juce::uint32 stormWindowMs = 2000;
+constexpr int stormCount = 50;
+constexpr double minimumCorrectionScale = 0.125;
+
+// The trace line keeps the wording of the Windows build, whose engine was
+// WebView2; here the version is the installed web engine's.
+juce::String getWebView2RuntimeVersion()
+{
+    if (const auto version = queryWebRuntimeVersion())
+        return *version;
+    return "not installed / unavailable";
+}
+
+juce::String primaryDisplayScaleText()
+{
+    double scale = 1.0;
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        scale = display->scale;
+    return PageScripts::fixed(scale, 2);
+}
+
+bool isMomentary(const juce::String& path)
+{
+    return path == ParameterIds::tapeStop || path == ParameterIds::stretchOn;
+}
+
+float plainValueOf(const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1(parameter.getValue());
+}
+
+// A double beyond float's range would be undefined behaviour to convert; the
+// parameter clamps to its own range anyway.
+float toFloatSaturated(double value)
+{
+    return float(juce::jlimit(double(-FLT_MAX), double(FLT_MAX), value));
+}
+
+int toIntSaturated(double value)
+{
+    if (! std::isfinite(value))
+        return 0;
+    return int(juce::jlimit(double(INT_MIN), double(INT_MAX), value));
+}
+} // namespace
+
+std::atomic<bool> MVTAudioProcessorEditor::splashAlreadyPlayed { false };
+
+MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor)
+    : MVTAudioProcessorEditor(processor, EditorPlatform {})
+{
+}
+
+MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor, EditorPlatform platform)
+    : juce::AudioProcessorEditor(processor),
+      processorRef(processor),
+      millisecondCounter(platform.millisecondCounter ? std::move(platform.millisecondCounter)
+                                                     : std::function<juce::uint32()>(juce::Time::getMillisecondCounter))
+{
+    for (auto* parameter : processorRef.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            paramsById[ranged->getParameterID()] = ranged;
+
+    traceLog = openLogFile("ui_trace.log", "Morvantine UI<->DSP trace");
+
+    const auto address = juce::String::toHexString(juce::int64(reinterpret_cast<juce::pointer_sized_uint>(&processorRef)));
+    tracePrefix = "[ed " + address.getLastCharacters(6) + "] ";
+
+    const auto scaleText = primaryDisplayScaleText();
+    const auto runtimeVersion = getWebView2RuntimeVersion();
+    writeTrace("[EDITOR] constructed; WebView2 runtime " + runtimeVersion + "; primary display scale " + scaleText
+               + "; build " + BuildIdentity::version + "-" + BuildIdentity::buildStamp);
+
+    webView = std::make_unique<TSLWebView>(createWebOptions(), std::move(platform.webBackend),
+                                           std::move(platform.browserLauncher));
+    webView->onExternalLinkOpened = [this](const juce::String& url) { logLinkOpened(url); };
+    webView->pageLoadFilter = [this](const juce::String& url) { return allowPageLoad(url); };
+    addAndMakeVisible(*webView);
+
+    sizeConstrainer.setSizeLimits(minimumWidth, minimumHeight, designWidth, designHeight);
+    sizeConstrainer.lockedAspectRatio = designAspect;
+    sizeConstrainer.onResizeEnd = [this] { clearAspectCorrectionPending(); };
+    setResizable(true, true);
+    setConstrainer(&sizeConstrainer);
+    setSize(defaultWidth, defaultHeight);
+
+    webView->goToURL(WebViewComponent::getResourceProviderRoot());
+    startTimer(timerIntervalMs);
+}
+
+MVTAudioProcessorEditor::~MVTAudioProcessorEditor()
+{
+    stopTimer();
+
+    // A page closed mid-press must not leave the tape stopped or the stretch engaged.
+    for (const auto& path : heldMomentaryPaths)
+    {
+        const auto found = paramsById.find(path);
+        if (found == paramsById.end())
+            continue;
+        auto* parameter = found->second;
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost(0.0f);
+        parameter->endChangeGesture();
+    }
+
+    webView.reset();
+    setConstrainer(nullptr);
+}
+
+void MVTAudioProcessorEditor::writeTrace(const juce::String& text)
+{
+    if (traceLog != nullptr)
+        traceLog->logMessage(tracePrefix + text);
+}
+
+//==============================================================================
+// Web view and page serving
+
+WebViewOptions MVTAudioProcessorEditor::createWebOptions()
+{
+    static const juce::String bridgeScript = juce::String::fromUTF8(EditorData::bridge_js, EditorData::bridge_jsSize);
+
+    return WebViewOptions {}
+        .withUserDataFolder(getWebViewDataFolder())
+        .withNativeIntegrationEnabled(true)
+        .withKeepPageLoadedWhenBrowserIsHidden()
+        .withResourceProvider([this](const juce::String& path) -> std::optional<WebResource> {
+            try
+            {
+                return provideResource(path);
+            }
+            catch (...)
+            {
+                return std::nullopt;
+            }
+        })
+        .withUserScript(bridgeScript)
+        .withEventListener("uiParamChange",
+                           [this](juce::var payload) {
+                               guardBridgeEvent("uiParamChange", [&] { handleUiParamChange(payload); });
+                           })
+        .withEventListener("uiJsError",
+                           [this](juce::var payload) {
+                               guardBridgeEvent("uiJsError", [&] { handleUiJsError(payload); });
+                           })
+        .withEventListener("uiReady", [this](juce::var payload) {
+            guardBridgeEvent("uiReady", [&] { handleUiReady(payload); });
+        });
+}
+
+std::optional<WebResource> MVTAudioProcessorEditor::provideResource(const juce::String& path)
+{
+    writeTrace("[ResourceRequest] " + (path.isEmpty() ? juce::String("/") : path));
+
+    if (path.isNotEmpty() && path != "/" && path != "/index.html")
+    {
+        writeTrace("[ResourceRequest] UNRECOGNISED path (not served): " + path);
+        return std::nullopt;
+    }
+
+    const auto* bytes = reinterpret_cast<const std::byte*>(EditorData::index_html);
+    return WebResource { std::vector<std::byte>(bytes, bytes + EditorData::index_htmlSize), "text/html" };
+}
+
+bool MVTAudioProcessorEditor::allowPageLoad(const juce::String& url)
+{
+    const int n = ++pageLoadCount;
+    if (n > pageLoadCap)
+    {
+        if (! pageLoadCapLogged)
+        {
+            pageLoadCapLogged = true;
+            writeTrace("[LOOP GUARD] page load #" + juce::String(n) + " refused (cap " + juce::String(pageLoadCap)
+                       + "); the panel stays as it is");
+        }
+        return false;
+    }
+    writeTrace("[PAGE] load #" + juce::String(n) + " " + url);
+    return true;
+}
+
+void MVTAudioProcessorEditor::logLinkOpened(const juce::String& url)
+{
+    writeTrace("[LINK] opened in system browser: " + url);
+}
+
+//==============================================================================
+// Page events
+
+void MVTAudioProcessorEditor::guardBridgeEvent(const juce::String& eventId, const std::function<void()>& handler)
+{
+    try
+    {
+        handler();
+    }
+    catch (...)
+    {
+        try
+        {
+            writeTrace("[BRIDGE] exception in " + eventId + " (ignored; state kept)");
+        }
+        catch (...)
+        {
+            // Nothing may reach the web engine's callback: it would take the host down.
+        }
+    }
+}
+
+void MVTAudioProcessorEditor::handleUiParamChange(const juce::var& payload)
+{
+    const auto path = payload.getProperty("path", juce::var()).toString();
+
+    const auto found = paramsById.find(path);
+    if (found == paramsById.end() || path == ParameterIds::bpm)
+    {
+        writeTrace("[UI->DSP] ignored unknown/host-only path " + path);
+        return;
+    }
+
+    const double value = payload.getProperty("value", 0.0);
+    if (! std::isfinite(value))
+        return;
+
+    auto* parameter = found->second;
+    parameter->beginChangeGesture();
+    try
+    {
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(toFloatSaturated(value)));
+    }
+    catch (...)
+    {
+        // An unbalanced gesture would leave the host's automation write latched.
+        parameter->endChangeGesture();
+        throw;
+    }
+    parameter->endChangeGesture();
+
+    lastSentValues[path] = plainValueOf(*parameter);
+
+    if (isMomentary(path))
+    {
+        if (value >= 0.5)
+            heldMomentaryPaths.insert(path);
+        else
+            heldMomentaryPaths.erase(path);
+    }
+
+    writeTrace("[UI->DSP] path=" + path + " value=" + PageScripts::fixed(value, 4));
+}
+
+void MVTAudioProcessorEditor::handleUiJsError(const juce::var& payload)
+{
+    const auto message = payload.getProperty("message", juce::var()).toString();
+    const auto source = payload.getProperty("source", juce::var()).toString();
+    const int line = toIntSaturated(payload.getProperty("line", 0));
+
+    auto text = "[UI JS ERROR] " + message;
+    if (source.isNotEmpty())
+    {
+        text << " (" << source;
+        if (line >= 1)
+            text << ":" << juce::String(line);
+        text << ")";
+    }
+    writeTrace(text);
+}
+
+void MVTAudioProcessorEditor::handleUiReady(const juce::var&)
+{
+    ++uiReadyCount;
+    if (uiReadyCount > uiReadyCap)
+    {
+        if (! uiReadyCapLogged)
+        {
+            uiReadyCapLogged = true;
+            writeTrace("[LOOP GUARD] uiReady #" + juce::String(uiReadyCount) + " ignored (cap "
+                       + juce::String(uiReadyCap) + "); the panel keeps what it has");
+        }
+        return;
+    }
+
+    uiReadySeen = true;
+
+    if (uiReadyCount == 1)
+        splashPlays = ! splashAlreadyPlayed.exchange(true);
+
+    if (! splashPlays && webView != nullptr)
+        webView->evaluateJavascript(PageScripts::hideSplash());
+
+    pushAllParamsToPage();
+
+    const auto buildText = PageScripts::buildText();
+    if (webView != nullptr)
+    {
+        webView->evaluateJavascript(PageScripts::setBuildInfo(buildText));
+        webView->evaluateJavascript(PageScripts::probeControls(),
+                                    [editor = juce::Component::SafePointer<MVTAudioProcessorEditor>(this)](
+                                        const EvaluationResult& result) { logProbeResult(editor, result); });
+    }
+
+    writeTrace("[UI READY] full state sync sent (" + juce::String(int(paramsById.size()) - 1)
+               + " params; BPM host-only), build info " + buildText
+               + (splashPlays ? ", splash plays (first open)" : ", splash skipped (setSplash false)"));
+}
+
+void MVTAudioProcessorEditor::logProbeResult(juce::Component::SafePointer<MVTAudioProcessorEditor> editor,
+                                             const EvaluationResult& result)
+{
+    if (editor == nullptr || result.error.has_value() || ! result.result.has_value())
+        return;
+    editor->writeTrace("[PROBE] data-param controls in the mounted page: " + result.result->toString());
+}
+
+//==============================================================================
+// Parameter push and level meter
+
+void MVTAudioProcessorEditor::pushParamToPage(const juce::String& path, float plainValue)
+{
+    if (webView != nullptr)
+        webView->evaluateJavascript(PageScripts::setParam(path, plainValue));
+}
+
+void MVTAudioProcessorEditor::pushAllParamsToPage()
+{
+    for (const auto& [path, parameter] : paramsById)
+    {
+        if (path == ParameterIds::bpm)
+            continue;
+        const float plainValue = plainValueOf(*parameter);
+        pushParamToPage(path, plainValue);
+        lastSentValues[path] = plainValue;
+    }
+}
+
+void MVTAudioProcessorEditor::timerCallback()
+{
+    if (! uiReadySeen || webView == nullptr)
+        return;
+
+    for (const auto& [path, parameter] : paramsById)
+    {
+        if (path == ParameterIds::bpm)
+            continue;
+        const float plainValue = plainValueOf(*parameter);
+        const auto last = lastSentValues.find(path);
+        if (last != lastSentValues.end() && std::abs(last->second - plainValue) <= echoTolerance)
+            continue;
+        pushParamToPage(path, plainValue);
+        lastSentValues[path] = plainValue;
+        writeTrace("[DSP->UI] path=" + path + " value=" + PageScripts::fixed(double(plainValue), 4));
+    }
+
+    updateLevelMeter();
+}
+
+void MVTAudioProcessorEditor::updateLevelMeter()
+{
+    float peak = processorRef.outputPeak.exchange(0.0f);
+    if (peak < 0.0f)
+        peak = 0.0f;
+    else if (peak > 1.0f)
+        peak = 1.0f;
+
+    const float decayed = (shownLevel > 0.0f ? shownLevel : 0.0f) * meterDecayPerTick;
+    const float level = std::isnan(peak) ? peak : (peak > decayed ? peak : decayed);
+
+    // A NaN level fails this test and is never sent.
+    if (std::abs(level - shownLevel) > meterResendThreshold)
+    {
+        shownLevel = level;
+        webView->evaluateJavascript(PageScripts::setLevel(level));
+    }
+}
+
+//==============================================================================
+// Window size rules
+
+void MVTAudioProcessorEditor::resized()
+{
+    ++resizedCount;
+    const int w = getWidth();
+    const int h = getHeight();
+
+    const juce::uint32 now = millisecondCounter();
+    if (juce::uint32(now - stormWindowStartMs) > stormWindowMs)
+    {
+        stormWindowStartMs = now;
+        resizesInWindow = 0;
+    }
+
+    const bool userDragging = sizeConstrainer.userIsResizing;
+    if (! userDragging)
+    {
+        ++resizesInWindow;
+        if (resizesInWindow == stormCount && ! resizeStormStopped)
+        {
+            resizeStormStopped = true;
+            writeTrace("[LOOP GUARD] resize storm: " + juce::String(stormCount) + " resizes within 2 s (now "
+                       + juce::String(w) + "x" + juce::String(h) + "); editor-initiated resizing stopped");
+        }
+    }
+
+    if (resizedCount > 1 && ! aspectCorrectionPending && ! resizeStormStopped && ! userDragging)
+    {
+        const double expectedHeight = w / designAspect;
+        if (std::abs(h - expectedHeight) > std::max(expectedHeight * 0.01, 2.0))
+        {
+            aspectCorrectionPending = true;
+
+            const double scale = juce::jlimit(minimumCorrectionScale, 1.0,
+                                              std::min(h / double(designHeight), w / double(designWidth)));
+            const int correctedWidth = juce::jlimit(sizeConstrainer.getMinimumWidth(),
+                                                    sizeConstrainer.getMaximumWidth(),
+                                                    juce::roundToInt(scale * designWidth));
+            const int correctedHeight = juce::jlimit(sizeConstrainer.getMinimumHeight(),
+                                                     sizeConstrainer.getMaximumHeight(),
+                                                     juce::roundToInt(scale * designHeight));
+
+            writeTrace("[SIZE] host size " + juce::String(w) + "x" + juce::String(h)
+                       + " is off-aspect: one correction to " + juce::String(correctedWidth) + "x"
+                       + juce::String(correctedHeight));
+
+            juce::MessageManager::callAsync(
+                [editor = juce::Component::SafePointer<MVTAudioProcessorEditor>(this), correctedWidth,
+                 correctedHeight] {
+                    if (editor != nullptr)
+                        editor->applyCorrectedSize(correctedWidth, correctedHeight);
+                });
+        }
+    }
+
+    if (webView != nullptr)
+    {
+        const bool withinJitter = lastWebViewBounds.getWidth() > 0 && lastWebViewBounds.getHeight() > 0
+                                  && std::abs(w - lastWebViewBounds.getWidth()) <= 1
+                                  && std::abs(h - lastWebViewBounds.getHeight()) <= 1;
+        if (! withinJitter)
+        {
+            lastWebViewBounds = { 0, 0, w, h };
+            webView->setBounds(lastWebViewBounds);
+        }
+    }
+}
+
+void MVTAudioProcessorEditor::applyCorrectedSize(int width, int height)
+{
+    if (resizeStormStopped)
+        return;
+    setSize(width, height);
+}
+
+void MVTAudioProcessorEditor::clearAspectCorrectionPending()
+{
+    aspectCorrectionPending = false;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "PluginProcessor.h"
+#include "TSLSizeConstrainer.h"
+#include "TSLWebView.h"
+
+// What the editor takes from the platform. The defaults are the real ones;
+// tests hand in a scripted web engine, a browser launcher and a clock.
+struct EditorPlatform
+{
+    std::unique_ptr<WebViewBackend> webBackend;
+    TSLWebView::BrowserLauncher browserLauncher;
+    std::function<juce::uint32()> millisecondCounter;
+};
+
+// The faceplate window: one web view showing the embedded page, kept in step
+// with the processor's parameters by page events one way and polling the other.
+class MVTAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    explicit MVTAudioProcessorEditor(MVTAudioProcessor& processor);
+    MVTAudioProcessorEditor(MVTAudioProcessor& processor, EditorPlatform platform);
+    ~MVTAudioProcessorEditor() override;
+
+    void resized() override;
+
+    void handleUiParamChange(const juce::var& payload);
+    void handleUiJsError(const juce::var& payload);
+    void pushParamToPage(const juce::String& path, float plainValue);
+    void pushAllParamsToPage();
+    void writeTrace(const juce::String& text);
+
+    std::optional<WebResource> provideResource(const juce::String& path);
+
+    // Design size of the faceplate page; the editor opens at half of it.
+    static constexpr int designWidth = 2752;
+    static constexpr int designHeight = 1536;
+
+private:
+    void timerCallback() override;
+
+    WebViewOptions createWebOptions();
+    void handleUiReady(const juce::var& payload);
+    void guardBridgeEvent(const juce::String& eventId, const std::function<void()>& handler);
+    static void logProbeResult(juce::Component::SafePointer<MVTAudioProcessorEditor> editor,
+                               const EvaluationResult& result);
+
+    bool allowPageLoad(const juce::String& url);
+    void logLinkOpened(const juce::String& url);
+    void clearAspectCorrectionPending();
+    void applyCorrectedSize(int width, int height);
+    void updateLevelMeter();
+
+    int pageLoadCount = 0;
+    int uiReadyCount = 0;
+    int resizedCount = 0;
+    bool pageLoadCapLogged = false;
+    bool uiReadyCapLogged = false;
+    juce::Rectangle<int> lastWebViewBounds;
+    TSLSizeConstrainer sizeConstrainer;
+    bool aspectCorrectionPending = false;
+    bool resizeStormStopped = false;
+    juce::uint32 stormWindowStartMs = 0;
+    int resizesInWindow = 0;
+    juce::String tracePrefix;
+    MVTAudioProcessor& processorRef;
+    bool splashPlays = true;
+    std::unordered_map<juce::String, juce::RangedAudioParameter*> paramsById;
+    std::unordered_map<juce::String, float> lastSentValues;
+    bool uiReadySeen = false;
+    std::set<juce::String> heldMomentaryPaths;
+    float shownLevel = -1.0f;
+    std::unique_ptr<TSLWebView> webView;
+    std::unique_ptr<juce::FileLogger> traceLog;
+
+    std::function<juce::uint32()> millisecondCounter;
+
+    static std::atomic<bool> splashAlreadyPlayed;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MVTAudioProcessorEditor)
+};

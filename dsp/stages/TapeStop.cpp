@@ -129,8 +129,8 @@ float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
     tapeStopBuffer.write(w, tapeMixOut);
 
     const float here = tapeStopBuffer.read(base);
-    const float next = tapeStopBuffer.read(wrapped(base + 1));
-    playerOut = here + (next - here) * previousFrac;
+    const float after = tapeStopBuffer.read(wrapped(base + 1));
+    playerOut = here + (after - here) * previousFrac;
 
     const float scaledSpeed = silenceSpeedFactor * tapeSpeed;
     const float audible = scaledSpeed < 1.0f ? scaledSpeed : 1.0f;

@@ -176,18 +176,19 @@ TEST(TapeSaturation, SmallSignalGainFallsWithDrive)
         float drive, amplitude;
         double gain;
     };
-    // At full drive and low level the figure depends on the last bits of the
-    // Langevin function's cancellation, hence the wider margin there.
+    // Figures of the same model in double precision with the exact Langevin
+    // function. At full drive and low level single precision moves them by
+    // a per cent or so through the cancellation near the series threshold.
     const Case cases[] = {
-        { 0.0f, 0.01f, 0.99 },
-        { 1.0f, 0.01f, 0.70 },
-        { 1.0f, 0.1f, 0.80 },
+        { 0.0f, 0.01f, 0.993 },
+        { 1.0f, 0.01f, 0.681 },
+        { 1.0f, 0.1f, 0.790 },
     };
     for (const Case& c : cases)
     {
         SaturationRun run;
         run.tapeDrive = c.drive;
-        EXPECT_NEAR(run.gain(c.amplitude), c.gain, 0.04 * c.gain) << "drive " << c.drive << " level " << c.amplitude;
+        EXPECT_NEAR(run.gain(c.amplitude), c.gain, 0.03 * c.gain) << "drive " << c.drive << " level " << c.amplitude;
     }
 }
 

@@ -8,6 +8,7 @@ struct EqualiserSection
     {
         float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
         float m0 = 1.0f, m1 = 0.0f, m2 = 0.0f; // input, band-pass, low-pass weights
+        bool active = false; // false: the section passes its input
     };
 
     float ic1 = 0.0f;

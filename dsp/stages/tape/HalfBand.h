@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "TapeRings.h"
@@ -34,25 +35,82 @@ constexpr float decimatorWhole[12] = {
     2.8784469e-18f, -1.6020458e-18f, 2.6730443e-18f, -2.2035828e-19f,
 };
 
+// The same taps laid out over contiguous windows, oldest entry first, padded
+// to whole groups of four so the sums run four lanes wide.
+namespace detail
+{
+// window[w] is 16 - w samples back (16 .. 1).
+constexpr std::array<float, 16> interpolatorWindow()
+{
+    std::array<float, 16> k {};
+    for (int i = 0; i < 8; ++i)
+    {
+        k[std::size_t(16 - (8 - i))] = interpolator[i];
+        k[std::size_t(16 - (9 + i))] = interpolator[i];
+    }
+    return k;
+}
+
+// window[w] is 31 - w samples back; the taps sit on 0 .. 23 back.
+constexpr std::array<float, 24> halfWindow()
+{
+    std::array<float, 24> k {};
+    for (int i = 0; i < 12; ++i)
+    {
+        k[std::size_t(23 - (11 - i))] = decimatorHalf[i];
+        k[std::size_t(23 - (12 + i))] = decimatorHalf[i];
+    }
+    return k;
+}
+
+// window[w] is 27 - w samples back; the taps sit on 0 .. 24 back.
+constexpr std::array<float, 28> wholeWindow()
+{
+    std::array<float, 28> k {};
+    k[27 - 12] = decimatorWholeCentre;
+    for (int i = 0; i < 12; ++i)
+    {
+        k[std::size_t(27 - (11 - i))] = decimatorWhole[i];
+        k[std::size_t(27 - (13 + i))] = decimatorWhole[i];
+    }
+    return k;
+}
+
+constexpr std::array<float, 16> interpolatorTaps = interpolatorWindow();
+constexpr std::array<float, 24> halfTaps = halfWindow();
+constexpr std::array<float, 28> wholeTaps = wholeWindow();
+
+// Four running sums side by side, so the compiler can keep them in one
+// vector register; n is a multiple of 4.
+template <std::size_t n>
+inline float dot(const std::array<float, n>& taps, const float* window) noexcept
+{
+    static_assert(n % 4 == 0, "taps come in groups of four");
+    float lanes[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    for (std::size_t j = 0; j < n; j += 4)
+        for (std::size_t l = 0; l < 4; ++l)
+            lanes[l] += taps[j + l] * window[j + l];
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
+} // namespace detail
+
 // The half-sample value between 9 and 8 samples back; the entry written in
 // the current sample is not used.
 inline float interpolate(const TapeInputRing& ring, std::uint32_t ringIndex) noexcept
 {
-    float sum = 0.0f;
-    for (int i = 0; i < 8; ++i)
-        sum += interpolator[i] * (ring.read(ringIndex, 8 - i) + ring.read(ringIndex, 9 + i));
-    return sum;
+    const std::uint32_t position = ringIndex & TapeInputRing::mask;
+    if (position >= 16)
+        return detail::dot(detail::interpolatorTaps, ring.data + position - 16);
+    float window[16];
+    for (int w = 0; w < 16; ++w)
+        window[w] = ring.read(ringIndex, 16 - w);
+    return detail::dot(detail::interpolatorTaps, window);
 }
 
 // Both rings hold the current sample's values at 0 samples back.
 inline float decimate(const HalfBandRing& halfSamples, const HalfBandRing& wholeSamples, std::uint32_t ringIndex) noexcept
 {
-    float sum = decimatorWholeCentre * wholeSamples.read(ringIndex, 12);
-    for (int i = 0; i < 12; ++i)
-    {
-        sum += decimatorHalf[i] * (halfSamples.read(ringIndex, 11 - i) + halfSamples.read(ringIndex, 12 + i));
-        sum += decimatorWhole[i] * (wholeSamples.read(ringIndex, 11 - i) + wholeSamples.read(ringIndex, 13 + i));
-    }
-    return sum;
+    return detail::dot(detail::halfTaps, halfSamples.window(ringIndex) + 8)
+           + detail::dot(detail::wholeTaps, wholeSamples.window(ringIndex) + 4);
 }
 } // namespace HalfBand

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Tanh.h"
+
 // Jiles-Atherton magnetisation of tape, solved per field step with Heun's
 // method. Single precision throughout; the constants are the model's
 // parameters folded into the forms the slope uses.
@@ -42,7 +44,7 @@ inline Slope slope(float m, float h, float direction, float pinningTerm) noexcep
     }
     else
     {
-        const float t = std::tanh(x);
+        const float t = tapeTanh(x);
         langevin = 1.0f / t - 22000.0f / he;
         langevinSlope = 1.0f - 1.0f / (t * t) + 4.84e8f / (he * he);
     }

@@ -106,6 +106,7 @@ float TapeVoicing::process(float hysteresisOut) noexcept
     const float biased = biasLowPass.process(hysteresisOut, biasCoefficients);
     float u = e * e * biased * (3.0f - 2.0f * e) * latched.variantLevel;
     for (int i = 0; i < equaliserSections; ++i)
-        u = sections[i].process(u, latched.sections[i]);
+        if (latched.sections[i].active)
+            u = sections[i].process(u, latched.sections[i]);
     return wearLowPass.process(u * fadeGain, wearCoefficients);
 }

@@ -8,7 +8,7 @@ EqualiserSection::Coefficients designSection(BandKind kind, const VariantBand& b
                                              float frequencyLimit) noexcept
 {
     if (!band.active)
-        return { 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+        return {};
 
     const float frequency = band.frequency < frequencyLimit ? band.frequency : frequencyLimit;
     const float bigG = std::tan(piOverFs * frequency);
@@ -27,6 +27,7 @@ EqualiserSection::Coefficients designSection(BandKind kind, const VariantBand& b
 
     const float d = (g + k) * g + 1.0f;
     EqualiserSection::Coefficients c;
+    c.active = true;
     c.a1 = 1.0f / d;
     c.a2 = g / d;
     c.a3 = g * g / d;

@@ -27,8 +27,8 @@ enum class BandKind
 };
 
 // piOverFs is 3.1415927 / fs; frequencies above frequencyLimit (0.45 fs)
-// act at the limit. An inactive band passes its input: its integrators run
-// on zero coefficients, so they stay at zero.
+// act at the limit. An inactive band has no frequency or Q to design from:
+// it passes its input, and its integrators stay at zero.
 EqualiserSection::Coefficients designSection(BandKind kind, const VariantBand& band, float piOverFs,
                                              float frequencyLimit) noexcept;
 

@@ -1,6 +1,6 @@
 #include "WowHissMix.h"
 
-#include <cmath>
+#include "Tanh.h"
 
 void WowHissMix::setRate(float fs) noexcept
 {
@@ -27,7 +27,7 @@ void WowHissMix::prepareSample(float tapeWear, float wowFlutter, float wowDepthT
 float WowHissMix::process(const WowRing& wowRing, const TapeInputRing& tapeInputRing, std::uint32_t ringIndex,
                           float tapeMix) noexcept
 {
-    wetTape = std::tanh(wow.read(wowRing, ringIndex) + hiss);
+    wetTape = tapeTanh(wow.read(wowRing, ringIndex) + hiss);
     dryTape = tapeInputRing.read(ringIndex, dryDelay);
     return wetTape * tapeMix + dryTape * (1.0f - tapeMix);
 }

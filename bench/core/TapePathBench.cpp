@@ -1,0 +1,101 @@
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "BenchCore.h"
+#include "ControlSmoother.h"
+#include "CoreTables.h"
+#include "SampleClock.h"
+#include "stages/TapePath.h"
+
+namespace
+{
+// The tape path alone, stepped as the core's frame steps it (block set-up,
+// control smoothing, input ring, stage) on 512-sample blocks of a 440 Hz
+// tone. With `moving`, Tape Bias and Tape Wear change every block, so their
+// smoothed values and low-pass corners move on every sample.
+template <typename Setup>
+void benchmarkTapePath(benchmark::State& state, int sampleRate, Setup setup, bool moving)
+{
+    constexpr int block = 512;
+    CoreTables::fillOnce();
+    const float fs = float(sampleRate);
+    auto tape = std::make_unique<TapePath>();
+    auto ring = std::make_unique<TapeInputRing>();
+    tape->setRate(fs);
+    tape->clear();
+    ring->clear();
+    ControlValues controls;
+    setup(controls);
+    ControlSmoothing smoothing;
+    SampleClock clock;
+
+    std::vector<float> in(block), out(block);
+    for (int i = 0; i < block; ++i)
+        in[size_t(i)] = 0.25f * std::sin(6.2831853f * 440.0f * float(i) / fs);
+
+    int blocks = 0;
+    auto run = [&]
+    {
+        if (moving)
+        {
+            const float t = float(blocks % 64) / 64.0f;
+            controls.tapeBias = 0.1f + 0.4f * t;
+            controls.tapeWear = 0.2f + 0.6f * t;
+        }
+        ++blocks;
+        tape->beginBlock(controls);
+        for (int i = 0; i < block; ++i)
+        {
+            const SmoothedControls smoothed = smoothing.step(controls, clock.pastFirstSample);
+            const SampleContext context { smoothed, clock };
+            ring->write(clock.ringIndex, in[size_t(i)]);
+            out[size_t(i)] = tape->step(*ring, context);
+            clock.advance();
+        }
+    };
+
+    for (int i = 0; i < sampleRate / block; ++i)
+        run();
+
+    for (auto _ : state)
+    {
+        run();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * block);
+    state.counters["ns_per_sample"] = benchmark::Counter(double(state.iterations()) * block * 1e-9,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void tapeDefaults(ControlValues&) {}
+
+// Full drive and wow on the slowest tape, whose variant uses every section.
+void tapeHeavy(ControlValues& c)
+{
+    c.tapeDrive = 1.0f;
+    c.wowFlutter = 1.0f;
+    c.tapeWear = 0.7f;
+    c.tapeMachine = 10.0f;
+    c.tapeVariant = 0.0f;
+}
+
+void coreTapeHeavy(MVTDSP& core)
+{
+    ControlValues& z = core.zones;
+    tapeHeavy(z);
+}
+
+void tapePathDefaults(benchmark::State& s, int rate) { benchmarkTapePath(s, rate, tapeDefaults, false); }
+void tapePathHeavy(benchmark::State& s, int rate) { benchmarkTapePath(s, rate, tapeHeavy, false); }
+void tapePathMoving(benchmark::State& s, int rate) { benchmarkTapePath(s, rate, tapeHeavy, true); }
+} // namespace
+
+BENCHMARK_CAPTURE(tapePathDefaults, 48k, 48000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(tapePathDefaults, 192k, 192000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(tapePathHeavy, 48k, 48000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(tapePathHeavy, 192k, 192000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(tapePathMoving, 48k, 48000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(tapePathMoving, 192k, 192000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(benchmarkCore, tape_heavy_48k, 48000, coreTapeHeavy)->Unit(benchmark::kMicrosecond);

@@ -113,6 +113,27 @@ TEST(TapeVoicing, EverySectionIsFiniteAndOffSectionsPassTheirInput)
         EXPECT_EQ(section.process(0.25f * float(i), off), 0.25f * float(i));
 }
 
+TEST(TapeVoicing, ShortMixesMatchTheWeightedSum)
+{
+    // The low-pass, bell and high-pass skip their 0 and +-1 weights; the
+    // result must be the full weighted sum's, sample for sample.
+    for (int r = 0; r < TapeVariants::rowCount; ++r)
+    {
+        const VariantSettings s = TapeVariants::designVariant(TapeVariants::rows[r], 3.1415927f / 48000.0f, 21600.0f);
+        for (const auto& c : s.sections)
+        {
+            auto weighted = c;
+            weighted.mix = EqualiserSection::Mix::weighted;
+            EqualiserSection shortMix, fullMix;
+            for (int i = 0; i < 300; ++i)
+            {
+                const float u = std::sin(0.37f * float(i)) + (i == 5 ? 1.0f : 0.0f);
+                ASSERT_EQ(shortMix.process(u, c), fullMix.process(u, weighted)) << "row " << r << " sample " << i;
+            }
+        }
+    }
+}
+
 TEST(TapeVoicing, EqualiserFrequenciesStopAt045Fs)
 {
     // At 48 kHz row 2's second low-pass (23144.2 Hz) and row 7's first

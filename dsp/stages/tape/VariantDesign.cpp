@@ -31,13 +31,14 @@ EqualiserSection::Coefficients designSection(BandKind kind, const VariantBand& b
     c.a1 = 1.0f / d;
     c.a2 = g / d;
     c.a3 = g * g / d;
+    using Mix = EqualiserSection::Mix;
     switch (kind)
     {
-    case BandKind::highPass: c.m0 = 1.0f; c.m1 = -k; c.m2 = -1.0f; break;
+    case BandKind::highPass: c.m0 = 1.0f; c.m1 = -k; c.m2 = -1.0f; c.mix = Mix::highPass; break;
     case BandKind::lowShelf: c.m0 = 1.0f; c.m1 = k * (a - 1.0f); c.m2 = a * a - 1.0f; break;
-    case BandKind::bell: c.m0 = 1.0f; c.m1 = k * (a * a - 1.0f); c.m2 = 0.0f; break;
+    case BandKind::bell: c.m0 = 1.0f; c.m1 = k * (a * a - 1.0f); c.m2 = 0.0f; c.mix = Mix::bell; break;
     case BandKind::highShelf: c.m0 = a * a; c.m1 = k * (1.0f - a) * a; c.m2 = 1.0f - a * a; break;
-    case BandKind::lowPass: c.m0 = 0.0f; c.m1 = 0.0f; c.m2 = 1.0f; break;
+    case BandKind::lowPass: c.m0 = 0.0f; c.m1 = 0.0f; c.m2 = 1.0f; c.mix = Mix::lowPass; break;
     }
     return c;
 }

@@ -1,0 +1,147 @@
+#include "WebViewFixture.h"
+
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace webview_test;
+
+namespace
+{
+bool processExists(int pid)
+{
+    return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH);
+}
+
+// Environment entries are separated by NULs.
+bool environmentHas(const juce::MemoryBlock& environment, const juce::String& entry)
+{
+    const auto* data = static_cast<const char*>(environment.getData());
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= environment.getSize(); ++i)
+    {
+        if (i < environment.getSize() && data[i] != 0)
+            continue;
+        if (juce::String::fromUTF8(data + start, static_cast<int>(i - start)) == entry)
+            return true;
+        start = i + 1;
+    }
+    return false;
+}
+
+// Processes of this test run besides the test itself: every helper and every
+// WebKit process inherits the scratch folder in its environment.
+juce::StringArray processesOfThisRun()
+{
+    juce::StringArray found;
+    const auto marker = "XDG_CACHE_HOME=" + scratch().getChildFile("home/.cache").getFullPathName();
+    for (const auto& entry : juce::File("/proc").findChildFiles(juce::File::findDirectories, false))
+    {
+        const auto pid = entry.getFileName().getIntValue();
+        if (pid <= 0 || pid == getpid())
+            continue;
+        juce::MemoryBlock environment;
+        if (entry.getChildFile("environ").loadFileAsData(environment) && environmentHas(environment, marker))
+            found.add(entry.getFileName() + " " + entry.getChildFile("comm").loadFileAsString().trim());
+    }
+    return found;
+}
+
+const char* slowScript = "(function () { var t = Date.now(); while (Date.now() - t < 700) {} return 1; })()";
+} // namespace
+
+TEST_F(WebViewTest, DestroyingTheViewWithACompletionPendingCallsNothing)
+{
+    openPage(baseOptions());
+    bool called = false;
+    view->evaluateJavascript(slowScript, [&](const EvaluationResult&) { called = true; });
+    pumpFor(50);
+    view.reset();
+    pumpFor(1200);
+    EXPECT_FALSE(called);
+
+    // The same for a view whose engine never started: its error is posted,
+    // and must not arrive after the view has gone.
+    open(baseOptions(), std::make_unique<LinuxWebViewBackend>(juce::File("/nonexistent/morvantine-webview")));
+    view->evaluateJavascript("1", [&](const EvaluationResult&) { called = true; });
+    view.reset();
+    pumpFor(200);
+    EXPECT_FALSE(called);
+}
+
+TEST_F(WebViewTest, TwentyViewsMadeAndDestroyedLeaveNoProcessBehind)
+{
+    std::vector<int> helpers;
+    for (int i = 0; i < 20; ++i)
+    {
+        open(baseOptions());
+        ASSERT_TRUE(linuxBackend().isAvailable());
+        helpers.push_back(linuxBackend().getHelperProcessId());
+        // Some go at once, some once the page is up, some mid-load.
+        if (i % 3 == 1)
+            loadAndWait(WebViewComponent::getResourceProviderRoot());
+        else if (i % 3 == 2)
+        {
+            view->goToURL(WebViewComponent::getResourceProviderRoot());
+            pumpFor(30);
+        }
+        view.reset();
+        pumpFor(10);
+    }
+
+    for (auto pid : helpers)
+        EXPECT_FALSE(processExists(pid)) << "helper " << pid << " is still there";
+
+    juce::StringArray left;
+    EXPECT_TRUE(pumpUntil([&] { return (left = processesOfThisRun()).isEmpty(); }, 10000))
+        << left.joinIntoString(", ");
+}
+
+TEST_F(WebViewTest, AMissingHelperOrEngineLeavesAnEmptyUnavailableView)
+{
+    EXPECT_TRUE(queryWebRuntimeVersion().value_or("").startsWith("WebKitGTK 2."));
+
+    // An executable that cannot run, as when the engine's library is missing.
+    const auto broken = scratch().getChildFile("broken-helper");
+    broken.replaceWithText("#!/bin/sh\nexit 127\n", false, false, "\n");
+    broken.setExecutePermission(true);
+
+    for (const auto& helper : { juce::File("/nonexistent/morvantine-webview"), broken })
+    {
+        EXPECT_FALSE(queryWebRuntimeVersion(helper).has_value()) << helper.getFullPathName();
+
+        open(baseOptions(), std::make_unique<LinuxWebViewBackend>(helper));
+        EXPECT_FALSE(view->getBackend().isAvailable());
+        view->goToURL(WebViewComponent::getResourceProviderRoot());
+        const auto outcome = evaluate("1 + 1");
+        EXPECT_FALSE(outcome.result.has_value());
+        EXPECT_TRUE(outcome.error.has_value());
+        pumpFor(100);
+        EXPECT_TRUE(view->loaded.isEmpty());
+        view.reset();
+    }
+}
+
+TEST_F(WebViewTest, ACrashedHelperLeavesTheHostRunning)
+{
+    openPage(baseOptions());
+    const auto pid = linuxBackend().getHelperProcessId();
+
+    std::optional<EvaluationResult> pending;
+    view->evaluateJavascript(slowScript, [&](const EvaluationResult& result) { pending = result; });
+    pumpFor(50);
+    kill(pid, SIGKILL);
+
+    EXPECT_TRUE(pumpUntil([&] { return ! view->getBackend().isAvailable(); }));
+    ASSERT_TRUE(pumpUntil([&] { return pending.has_value(); }));
+    EXPECT_TRUE(pending->error.has_value());
+
+    // Still usable as a component: it answers, resizes and goes away quietly.
+    EXPECT_TRUE(evaluate("1").error.has_value());
+    view->setBounds(0, 0, 300, 200);
+    pumpFor(100);
+    view.reset();
+    window.repaint();
+    pumpFor(100);
+    EXPECT_FALSE(processExists(pid));
+}

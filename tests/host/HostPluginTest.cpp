@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "HostFixture.h"
+#include "Vst3Query.h"
 
 TEST_F(HostTest, ThirtyParametersAndBypass)
 {
@@ -13,15 +14,15 @@ TEST_F(HostTest, ThirtyParametersAndBypass)
     EXPECT_EQ(params[30]->getName(100), "Bypass");
     for (auto* p : params)
         EXPECT_EQ(p->isAutomatable(), p->getName(100) != "/Morvantine/BPM") << p->getName(100);
-    EXPECT_EQ(findParameter(*plugin, "/Morvantine/Volume")->getText(findParameter(*plugin, "/Morvantine/Volume")->getDefaultValue(), 8).getFloatValue(), 0.85f);
+    auto* volume = findParameter(*plugin, "/Morvantine/Volume");
+    EXPECT_EQ(volume->getText(volume->getDefaultValue(), 8).getFloatValue(), 0.85f);
 }
 
 TEST_F(HostTest, LatencyBeforeAndAfterPreparation)
 {
     auto plugin = load();
     ASSERT_NE(plugin, nullptr);
-    PluginHost::pump();
-    EXPECT_EQ(plugin->getLatencySamples(), 1551);
+    EXPECT_EQ(queryVst3LatencySamples(*plugin), 1551);
     struct Case
     {
         double rate;

@@ -11,6 +11,7 @@
 
 #include "../host/ModuleFactory.h"
 #include "../host/PluginHost.h"
+#include "../host/Vst3Query.h"
 
 namespace
 {
@@ -97,7 +98,8 @@ int info(PluginHost& host, const Options& o)
     for (auto* p : plugin->getParameters())
         std::cout << "param: name=\"" << p->getName(1024) << "\" default=\"" << p->getText(p->getDefaultValue(), 64)
                   << "\" automatable=" << (p->isAutomatable() ? "yes" : "no") << "\n";
-    std::cout << "latency before preparation: " << plugin->getLatencySamples() << "\n";
+    if (const auto latency = queryVst3LatencySamples(*plugin))
+        std::cout << "latency before preparation: " << *latency << "\n";
     plugin->prepareToPlay(o.rate, o.block);
     PluginHost::pump();
     std::cout << "latency at " << o.rate << " Hz: " << plugin->getLatencySamples() << "\n";

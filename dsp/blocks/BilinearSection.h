@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FourLanes.h"
+
 // Second- and first-order sections designed from an analog prototype by the
 // bilinear transform. The pre-warp value c = 1 / tan(pi f / fs) puts the
 // prototype's unit frequency (1 rad/s) at f Hz.
@@ -69,6 +71,39 @@ struct FirstOrderLowpass
         const float y = (k.a * (x + previousInput) - k.aMinusC * previousOutput) / k.cPlusA;
         previousInput = x;
         previousOutput = y;
+        return y;
+    }
+};
+
+// Four independent direct-form-II sections side by side, one per lane; each
+// lane computes exactly what a BilinearSection computes. A lane whose
+// coefficients are all zero passes nothing and stays finite.
+struct alignas(16) BilinearSectionLaneCoefficients
+{
+    float b0[4] {}, b1[4] {}, b2[4] {}, a1[4] {}, a2[4] {};
+
+    void set(int lane, const BilinearCoefficients& k) noexcept
+    {
+        b0[lane] = k.b0;
+        b1[lane] = k.b1;
+        b2[lane] = k.b2;
+        a1[lane] = k.a1;
+        a2[lane] = k.a2;
+    }
+};
+
+struct alignas(16) BilinearSectionLanes
+{
+    float w1[4] {};
+    float w2[4] {};
+
+    FourLanes process(FourLanes x, const BilinearSectionLaneCoefficients& k) noexcept
+    {
+        const FourLanes previous = FourLanes::load(w1), older = FourLanes::load(w2);
+        const FourLanes w = x - FourLanes::load(k.a1) * previous - FourLanes::load(k.a2) * older;
+        const FourLanes y = FourLanes::load(k.b0) * w + FourLanes::load(k.b1) * previous + FourLanes::load(k.b2) * older;
+        previous.store(w2);
+        w.store(w1);
         return y;
     }
 };

@@ -6,6 +6,8 @@ void Converter::setRate(float fs) noexcept { rates = ConverterRates::forRate(fs)
 
 void Converter::clear() noexcept
 {
+    inputGain = DecibelGain {};
+    outputGain = DecibelGain {};
     inputRing.clear();
     inputDrive = InputDrive {};
     antiAlias = AntiAliasFilters {};
@@ -27,7 +29,7 @@ float Converter::step(float inputSum, const SampleContext& context) noexcept
     const DeviceSettings& device = block.device;
     ConverterSignals& s = signals;
 
-    const float g = std::pow(10.0f, context.smoothed.inputGain * 0.05f);
+    const float g = inputGain(context.smoothed.inputGain);
     const float x = inputSum;
     inputRing.write(ringIndex, x * g);
 
@@ -46,6 +48,6 @@ float Converter::step(float inputSum, const SampleContext& context) noexcept
                                                                          : reconstructed;
 
     s.amigaOut = amiga.process(s.reconOut, block, rates);
-    s.converterOut = s.amigaOut * std::pow(10.0f, context.smoothed.outputGain * 0.05f);
+    s.converterOut = s.amigaOut * outputGain(context.smoothed.outputGain);
     return s.converterOut;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <limits>
+
 #include "../ControlValues.h"
 #include "../Ring.h"
 #include "../SampleContext.h"
@@ -19,6 +22,24 @@ struct ConverterSignals
     float converterOut = 0.0f;
 };
 
+// 10^(dB / 20), remembered for the last value: a gain control that has
+// settled gives the same smoothed value on every sample.
+struct DecibelGain
+{
+    float lastDecibels = std::numeric_limits<float>::quiet_NaN(); // equals no value
+    float lastGain = 1.0f;
+
+    float operator()(float decibels) noexcept
+    {
+        if (!(decibels == lastDecibels))
+        {
+            lastDecibels = decibels;
+            lastGain = std::pow(10.0f, decibels * 0.05f);
+        }
+        return lastGain;
+    }
+};
+
 // Sampler converter: input gain and drive, anti-alias filtering, sampling at
 // the device rate with quantisation and band-limited hold, reconstruction,
 // the Amiga filters and the output gain. Every device path delays the signal
@@ -33,10 +54,12 @@ struct Converter
     ConverterRates rates;
     ConverterBlock block;
 
+    DecibelGain inputGain;
+    DecibelGain outputGain;
     Ring<32> inputRing; // inputSum x the input gain
     InputDrive inputDrive;
     AntiAliasFilters antiAlias;
-    Ring<32> antiAliasRing;
+    WindowedRing<32> antiAliasRing;
     BandLimitedHold hold;
     ReconstructionFilters reconstruction;
     AmigaOutputFilters amiga;

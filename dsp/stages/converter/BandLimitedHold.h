@@ -4,6 +4,9 @@
 
 #include "../../Ring.h"
 #include "DeviceClock.h"
+#include "PendingResiduals.h"
+#include "TickTapCache.h"
+#include "WindowedRing.h"
 
 // What the hold needs from the block's device settings.
 struct HoldSettings
@@ -22,24 +25,20 @@ struct HoldSettings
 // 15 samples before the tick instant, each step centred 16 samples after it.
 struct BandLimitedHold
 {
-    static constexpr int taps = 32;
-
     DeviceClock clock;
     float heldValue = 0.0f;
     Ring<32> heldRing;
+    // A tick that moves the held value by D adds D x (stepIntegral - unit
+    // step) at tap m, m - 1 samples later; with the held value of 16 samples
+    // back that makes a band-limited step centred 16 samples after the tick.
+    PendingResiduals stepResiduals;
+    TickTapCache tapCache; // derived from the class tables only
 
-    // A tick's step residual R(m), m = 1..32, is added m - 1 samples after
-    // the tick: R(1) at once, R(2..16) through delay chains of lengths 1..15,
-    // R(17..32) through sixteen rings. All of them are kept here as one ring
-    // of rows: row (ringIndex & 31) holds the residuals of that sample's tick
-    // (zeros without one), column m - 1 the residual for tap m.
-    float stepResiduals[taps][taps];
-
-    // Observed by tests: the last sample's clock result.
+    // The last sample's clock result, for tests and measurements.
     DeviceClock::Tick lastTick { false, 1.0f };
 
     void clear() noexcept;
 
     // antiAliasRing holds the current sample's entry already.
-    float step(const Ring<32>& antiAliasRing, std::uint32_t ringIndex, const HoldSettings& settings) noexcept;
+    float step(const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex, const HoldSettings& settings) noexcept;
 };

@@ -28,6 +28,35 @@ PolePairCoefficients polePairFor(float fc, const PolePairPrototype& prototype, f
     const float prototypeMagnitude = w0Squared / std::sqrt(offResonance * offResonance + damping * damping);
     return matchedPolePair(r, omegaD * rates.reciprocalFs, matchAtFourTenthsOfRate, prototypeMagnitude);
 }
+
+void placeLanes(ConverterBlock& b, const ConverterRates& rates) noexcept
+{
+    const S1000Coefficients& s1000 = rates.s1000;
+    for (int k = 0; k < 3; ++k)
+    {
+        BilinearSectionLaneCoefficients& a = b.antiAliasStages[k];
+        a.set(AntiAliasLane::fixedElliptic, rates.fixedElliptic.section[k]);
+        a.set(AntiAliasLane::deviceElliptic, b.deviceElliptic.section[k]);
+        a.set(AntiAliasLane::s1000Elliptic, s1000.elliptic[k]);
+        if (k < 2)
+            a.set(AntiAliasLane::s1000LowRate, s1000.lowRateFirst[k]);
+
+        BilinearSectionLaneCoefficients& r = b.reconstructionStages[k];
+        r.set(ReconstructionLane::deviceElliptic, b.deviceElliptic.section[k]);
+        r.set(ReconstructionLane::halfRateElliptic, b.halfRateElliptic.section[k]);
+        r.set(ReconstructionLane::s1000Voicing, k < 2 ? s1000.voicing[k] : rates.fixedElliptic.section[0]);
+        if (k < 2)
+            r.set(ReconstructionLane::s1000LowRate, s1000.lowRateFirst[k]);
+    }
+    BilinearSectionLaneCoefficients& a = b.antiAliasStages[3];
+    a.set(AntiAliasLane::secondDeviceElliptic, b.deviceElliptic.section[0]);
+    a.set(AntiAliasLane::s1000EllipticLast, s1000.elliptic[3]);
+    a.set(AntiAliasLane::s1000LowRateLast, s1000.lowRateLast);
+
+    BilinearSectionLaneCoefficients& r = b.reconstructionStages[3];
+    r.set(ReconstructionLane::s1000VoicingElliptic, rates.fixedElliptic.section[1]);
+    r.set(ReconstructionLane::s1000LowRateLast, s1000.lowRateLast);
+}
 } // namespace
 
 ConverterBlock ConverterBlock::forControls(const ControlValues& controls, const ConverterRates& rates) noexcept
@@ -53,5 +82,7 @@ ConverterBlock ConverterBlock::forControls(const ControlValues& controls, const 
     constexpr float ceilingAngle = 0.45f * 3.1415927f;
     const float c = 1.0f / std::tan(highpassAngle < ceilingAngle ? highpassAngle : ceilingAngle);
     b.amigaHighpass = { c, 1.0f - c, 1.0f + c };
+
+    placeLanes(b, rates);
     return b;
 }

@@ -1,12 +1,47 @@
 #pragma once
 
+#include "../../blocks/BilinearSection.h"
 #include "../../blocks/MatchedPolePair.h"
 #include "../../blocks/SixPoleElliptic.h"
 #include "AmigaFilters.h"
+#include "BandLimitedHold.h"
 #include "ConverterRates.h"
 #include "DeviceTable.h"
-#include "BandLimitedHold.h"
 #include "S1000Filters.h"
+
+// Every anti-alias chain runs on driveOut and every reconstruction chain on
+// holdOut, each on its own state, on every sample whatever the device, so a
+// device change picks up a chain that is already warm. Chains that run side
+// by side share lanes: lane stage k holds the k-th section of up to four
+// chains (see the lane names), and the sections that have no partner run
+// alone.
+
+// Anti-alias lanes.
+namespace AntiAliasLane
+{
+// Stages 0 to 2: section k of
+constexpr int fixedElliptic = 0;   // the fixed elliptic low-pass
+constexpr int deviceElliptic = 1;  // the first device elliptic low-pass
+constexpr int s1000Elliptic = 2;   // the S1000 elliptic low-pass (sections 0 to 2)
+constexpr int s1000LowRate = 3;    // the S1000 22.05k cascade's two leading sections (stages 0 and 1)
+// Stage 3:
+constexpr int secondDeviceElliptic = 0; // the second device elliptic low-pass, section 0
+constexpr int s1000EllipticLast = 1;    // the S1000 elliptic low-pass, section 3
+constexpr int s1000LowRateLast = 2;     // the 22.05k cascade's last section
+} // namespace AntiAliasLane
+
+// Reconstruction lanes.
+namespace ReconstructionLane
+{
+// Stages 0 to 2: section k of
+constexpr int deviceElliptic = 0;   // the device elliptic low-pass
+constexpr int halfRateElliptic = 1; // the half-rate elliptic low-pass
+constexpr int s1000Voicing = 2;     // the S1000 voicing's peak and dip (stages 0, 1), then its elliptic (stage 2)
+constexpr int s1000LowRate = 3;     // the 22.05k cascade's two leading sections (stages 0 and 1)
+// Stage 3:
+constexpr int s1000VoicingElliptic = 0; // the voicing's elliptic, section 1
+constexpr int s1000LowRateLast = 1;     // the 22.05k cascade's last section
+} // namespace ReconstructionLane
 
 // The block's device settings and the coefficients of the filters that
 // follow the controls; computed once per block.
@@ -20,35 +55,42 @@ struct ConverterBlock
     MatchedDesign::OnePoleCoefficients amigaLowpass {};
     AmigaHighpassCoefficients amigaHighpass {};
 
+    BilinearSectionLaneCoefficients antiAliasStages[4];
+    BilinearSectionLaneCoefficients reconstructionStages[4];
+
     static ConverterBlock forControls(const ControlValues& controls, const ConverterRates& rates) noexcept;
 };
 
-// Every anti-alias chain, each on its own state. All of them run on every
-// sample whatever the device, so a device change picks up a chain that is
-// already warm.
 struct AntiAliasFilters
 {
-    SixPoleEllipticLowpass fixedElliptic;
-    MatchedPolePair polePairs[2];             // after the fixed elliptic
-    SixPoleEllipticLowpass deviceElliptic[2]; // in series
-    S1000EllipticLowpass s1000Elliptic;
-    S1000LowRateCascade s1000LowRate;
+    BilinearSectionLanes stages[4];
+    FirstOrderLowpass s1000LowRatePole; // the 22.05k cascade's first-order section
+    BilinearSection secondDeviceElliptic[2]; // sections 1 and 2 of the second device elliptic
+    MatchedPolePair polePairs[2];            // after the fixed elliptic
 
     float process(float driveOut, const ConverterBlock& block, const ConverterRates& rates) noexcept
     {
-        const float fixedOut = fixedElliptic.process(driveOut, rates.fixedElliptic);
+        namespace L = AntiAliasLane;
+        const FourLanes first = stages[0].process(FourLanes::all(driveOut), block.antiAliasStages[0]);
+        const FourLanes second = stages[1].process(first, block.antiAliasStages[1]);
+        const FourLanes third = stages[2].process(second, block.antiAliasStages[2]);
+        const float poleOut = s1000LowRatePole.process(second.get<L::s1000LowRate>(), rates.s1000.lowRatePole);
+        const FourLanes fourth = stages[3].process(
+            FourLanes::of(third.get<L::deviceElliptic>(), third.get<L::s1000Elliptic>(), poleOut, 0.0f),
+            block.antiAliasStages[3]);
+
+        const float fixedOut = third.get<L::fixedElliptic>();
         const float polePairOut
             = polePairs[1].process(polePairs[0].process(fixedOut, block.polePairs[0]), block.polePairs[1]);
-        const float deviceEllipticOut = deviceElliptic[1].process(
-            deviceElliptic[0].process(driveOut, block.deviceElliptic), block.deviceElliptic);
-        const float s1000EllipticOut = s1000Elliptic.process(driveOut, rates.s1000);
-        const float s1000LowRateOut = s1000LowRate.process(driveOut, rates.s1000);
+        const float deviceEllipticOut = secondDeviceElliptic[1].process(
+            secondDeviceElliptic[0].process(fourth.get<L::secondDeviceElliptic>(), block.deviceElliptic.section[1]),
+            block.deviceElliptic.section[2]);
 
         switch (block.device.antiAlias)
         {
         case AntiAliasPath::unfiltered: return driveOut;
-        case AntiAliasPath::s1000Elliptic: return s1000EllipticOut;
-        case AntiAliasPath::s1000LowRate: return s1000LowRateOut;
+        case AntiAliasPath::s1000Elliptic: return fourth.get<L::s1000EllipticLast>();
+        case AntiAliasPath::s1000LowRate: return fourth.get<L::s1000LowRateLast>();
         case AntiAliasPath::polePairs: return polePairOut;
         case AntiAliasPath::deviceElliptic: return deviceEllipticOut;
         case AntiAliasPath::fixedElliptic: break;
@@ -57,30 +99,30 @@ struct AntiAliasFilters
     }
 };
 
-// Every reconstruction chain on holdOut, each on its own state; the Clean
-// path (the input ring) is chosen by the converter itself.
 struct ReconstructionFilters
 {
-    SixPoleEllipticLowpass deviceElliptic;
-    SixPoleEllipticLowpass halfRateElliptic;
-    S1000Voicing s1000Voicing;
-    SixPoleEllipticLowpass s1000VoicingElliptic; // after the voicing, at min(0.45 fs, 20000)
-    S1000LowRateCascade s1000LowRate;
+    BilinearSectionLanes stages[4];
+    FirstOrderLowpass s1000LowRatePole;
+    BilinearSection s1000VoicingEllipticLast; // the voicing's elliptic, section 2
 
     float process(float holdOut, const ConverterBlock& block, const ConverterRates& rates) noexcept
     {
-        const float deviceEllipticOut = deviceElliptic.process(holdOut, block.deviceElliptic);
-        const float halfRateOut = halfRateElliptic.process(holdOut, block.halfRateElliptic);
-        const float voicingOut
-            = s1000VoicingElliptic.process(s1000Voicing.process(holdOut, rates.s1000), rates.fixedElliptic);
-        const float s1000LowRateOut = s1000LowRate.process(holdOut, rates.s1000);
+        namespace L = ReconstructionLane;
+        const FourLanes first = stages[0].process(FourLanes::all(holdOut), block.reconstructionStages[0]);
+        const FourLanes second = stages[1].process(first, block.reconstructionStages[1]);
+        const FourLanes third = stages[2].process(second, block.reconstructionStages[2]);
+        const float poleOut = s1000LowRatePole.process(second.get<L::s1000LowRate>(), rates.s1000.lowRatePole);
+        const FourLanes fourth = stages[3].process(FourLanes::of(third.get<L::s1000Voicing>(), poleOut, 0.0f, 0.0f),
+                                                   block.reconstructionStages[3]);
+        const float voicingOut = s1000VoicingEllipticLast.process(fourth.get<L::s1000VoicingElliptic>(),
+                                                                  rates.fixedElliptic.section[2]);
 
         switch (block.device.reconstruction)
         {
         case ReconstructionPath::s1000Voicing: return voicingOut;
-        case ReconstructionPath::s1000LowRate: return s1000LowRateOut;
-        case ReconstructionPath::halfRateElliptic: return halfRateOut;
-        case ReconstructionPath::deviceElliptic: return deviceEllipticOut;
+        case ReconstructionPath::s1000LowRate: return fourth.get<L::s1000LowRateLast>();
+        case ReconstructionPath::halfRateElliptic: return third.get<L::halfRateElliptic>();
+        case ReconstructionPath::deviceElliptic: return third.get<L::deviceElliptic>();
         case ReconstructionPath::cleanDelay:
         case ReconstructionPath::heldValue: break;
         }

@@ -1,0 +1,115 @@
+#pragma once
+
+// The 32 taps of one device tick and the two class tables read there. Tap
+// m = k + 1 sits at (m - Z) x 64 entries, kept where all four entries of its
+// cubic Lagrange interpolation exist. Work goes in lanes of four (SSE where
+// the target has it, plain loops otherwise, both giving the same bits): each
+// read is the exact four-term interpolation, and sums across taps add lane
+// by lane.
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define MVT_TAPS_SSE 1
+#include <emmintrin.h>
+#else
+#define MVT_TAPS_SSE 0
+#endif
+
+namespace TapInterpolation
+{
+constexpr int taps = 32;
+constexpr float entriesPerSample = 64.0f;
+constexpr float firstPosition = 1.0f;
+constexpr float lastPosition = 2046.999f;
+
+// kernelOut[k] = kernel read at tap k; stepOut[k] = step read at tap k,
+// less the unit step u(m) (1 for m >= 17, which is where the tick's own
+// hold takes over from the residual, since 0 < Z <= 1).
+inline void read(const float* kernel, const float* step, float tickFraction, float* kernelOut, float* stepOut) noexcept
+{
+#if MVT_TAPS_SSE
+    const __m128 z = _mm_set1_ps(tickFraction);
+    const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), half = _mm_set1_ps(0.5f), six = _mm_set1_ps(6.0f);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    __m128 m = _mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f);
+    alignas(16) int index[4];
+    for (int k = 0; k < taps; k += 4, m = _mm_add_ps(m, _mm_set1_ps(4.0f)))
+    {
+        const __m128 raw = _mm_mul_ps(_mm_sub_ps(m, z), _mm_set1_ps(entriesPerSample));
+        // minps and maxps give their second operand unless the first is
+        // below (above) it: raw < last ? raw : last, then > first ? : first.
+        const __m128 p = _mm_max_ps(_mm_min_ps(raw, _mm_set1_ps(lastPosition)), _mm_set1_ps(firstPosition));
+        const __m128i i = _mm_cvttps_epi32(p);
+        const __m128 d = _mm_sub_ps(p, _mm_cvtepi32_ps(i));
+        const __m128 dm1 = _mm_sub_ps(d, one), dm2 = _mm_sub_ps(d, two), dp1 = _mm_add_ps(d, one);
+        // -d (d - 1) (d - 2) / 6, (d + 1) (d - 1) (d - 2) / 2, -(d + 1) d (d - 2) / 2, (d + 1) d (d - 1) / 6
+        const __m128 w0 = _mm_div_ps(_mm_mul_ps(_mm_mul_ps(_mm_xor_ps(d, sign), dm1), dm2), six);
+        const __m128 w1 = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(dp1, dm1), dm2), half);
+        const __m128 w2 = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_xor_ps(dp1, sign), d), dm2), half);
+        const __m128 w3 = _mm_div_ps(_mm_mul_ps(_mm_mul_ps(dp1, d), dm1), six);
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), i);
+
+        // Four neighbouring entries per tap, turned so that each register
+        // holds one of the four entries of all four taps.
+        const auto interpolate = [&](const float* table) {
+            __m128 e0 = _mm_loadu_ps(table + index[0] - 1), e1 = _mm_loadu_ps(table + index[1] - 1);
+            __m128 e2 = _mm_loadu_ps(table + index[2] - 1), e3 = _mm_loadu_ps(table + index[3] - 1);
+            _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
+            const __m128 sum = _mm_add_ps(_mm_mul_ps(w0, e0), _mm_mul_ps(w1, e1));
+            return _mm_add_ps(_mm_add_ps(sum, _mm_mul_ps(w2, e2)), _mm_mul_ps(w3, e3));
+        };
+        _mm_storeu_ps(kernelOut + k, interpolate(kernel));
+        const __m128 s = interpolate(step);
+        _mm_storeu_ps(stepOut + k, k >= 16 ? _mm_sub_ps(s, one) : s);
+    }
+#else
+    for (int k = 0; k < taps; ++k)
+    {
+        const float raw = (float(k + 1) - tickFraction) * entriesPerSample;
+        const float upper = raw < lastPosition ? raw : lastPosition;
+        const float p = upper > firstPosition ? upper : firstPosition;
+        const int i = int(p);
+        const float d = p - float(i);
+        const float w0 = -d * (d - 1.0f) * (d - 2.0f) / 6.0f;
+        const float w1 = (d + 1.0f) * (d - 1.0f) * (d - 2.0f) * 0.5f;
+        const float w2 = -(d + 1.0f) * d * (d - 2.0f) * 0.5f;
+        const float w3 = (d + 1.0f) * d * (d - 1.0f) / 6.0f;
+        const float* e = kernel + i;
+        kernelOut[k] = w0 * e[-1] + w1 * e[0] + w2 * e[1] + w3 * e[2];
+        e = step + i;
+        const float s = w0 * e[-1] + w1 * e[0] + w2 * e[1] + w3 * e[2];
+        stepOut[k] = k >= 16 ? s - 1.0f : s;
+    }
+#endif
+}
+
+// The sum over k of a[k] x b[k], four lanes at a time.
+inline float dot(const float* a, const float* b) noexcept
+{
+#if MVT_TAPS_SSE
+    __m128 lanes = _mm_mul_ps(_mm_loadu_ps(a), _mm_loadu_ps(b));
+    for (int k = 4; k < taps; k += 4)
+        lanes = _mm_add_ps(lanes, _mm_mul_ps(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k)));
+    const __m128 pairs = _mm_add_ps(lanes, _mm_movehl_ps(lanes, lanes)); // lane 0 + 2, lane 1 + 3
+    return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1)));
+#else
+    float lanes[4] = { a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3] };
+    for (int k = 4; k < taps; k += 4)
+        for (int j = 0; j < 4; ++j)
+            lanes[j] += a[k + j] * b[k + j];
+    return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
+#endif
+}
+
+// target[k] += shape[k] x height, for the 32 taps.
+inline void addScaled(float* target, const float* shape, float height) noexcept
+{
+#if MVT_TAPS_SSE
+    const __m128 h = _mm_set1_ps(height);
+    for (int k = 0; k < taps; k += 4)
+        _mm_storeu_ps(target + k, _mm_add_ps(_mm_loadu_ps(target + k), _mm_mul_ps(_mm_loadu_ps(shape + k), h)));
+#else
+    for (int k = 0; k < taps; ++k)
+        target[k] += shape[k] * height;
+#endif
+}
+} // namespace TapInterpolation

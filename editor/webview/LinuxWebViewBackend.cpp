@@ -41,18 +41,12 @@ std::string toUtf8(const juce::String& text)
     return text.toStdString();
 }
 
-void reap(pid_t pid)
+// The helper keeps nothing worth a polite shutdown, and WebKit's processes
+// end by themselves once it has gone.
+void endHelper(pid_t pid)
 {
     if (pid <= 0)
         return;
-    // The helper exits as soon as it reads the end of its socket.
-    for (int waited = 0; waited < 2000; waited += 5)
-    {
-        const auto result = waitpid(pid, nullptr, WNOHANG);
-        if (result == pid || (result < 0 && errno != EINTR))
-            return;
-        usleep(5000);
-    }
     kill(pid, SIGKILL);
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
     {
@@ -291,7 +285,7 @@ public:
         pendingEvaluations.clear();
         removeEmbedded();
         connection.reset();
-        reap(helperPid);
+        endHelper(helperPid);
     }
 
     void attach(WebViewBackendClient& newClient, const WebViewOptions& options)
@@ -518,6 +512,8 @@ private:
             return;
         connected = false;
         removeEmbedded();
+        if (waitpid(helperPid, nullptr, WNOHANG) == helperPid)
+            helperPid = -1;
 
         // Nobody is left to answer: every waiting completion gets an error.
         std::weak_ptr<Impl*> weakSelf = self;

@@ -19,6 +19,8 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 } // namespace juce
 
+int quietXErrorCount();
+
 namespace webview_test
 {
 // The test run's own folder; HOME and the XDG folders point inside it.
@@ -81,7 +83,9 @@ inline std::map<juce::String, WebResource> testPages()
              { "/index.html", textResource(index, "text/html") },
              { "/other.html", textResource("<!doctype html><p>other</p>", "text/html") },
              { "/with-frame.html", textResource(withFrame, "text/html") },
-             { "/data.txt", textResource("served text", "text/plain") } };
+             { "/data.txt", textResource("served text", "text/plain") },
+             // As large as the faceplate page, to cross the socket in many pieces.
+             { "/large.txt", textResource(juce::String::repeatedString("0123456789", 400000) + "end", "text/plain") } };
 }
 
 class RecordingWebView : public WebViewComponent

@@ -130,6 +130,7 @@ TEST_F(WebViewTest, ACrashedHelperLeavesTheHostRunning)
     std::optional<EvaluationResult> pending;
     view->evaluateJavascript(slowScript, [&](const EvaluationResult& result) { pending = result; });
     pumpFor(50);
+    const auto xErrorsBefore = quietXErrorCount();
     kill(pid, SIGKILL);
 
     EXPECT_TRUE(pumpUntil([&] { return ! view->getBackend().isAvailable(); }));
@@ -144,4 +145,7 @@ TEST_F(WebViewTest, ACrashedHelperLeavesTheHostRunning)
     window.repaint();
     pumpFor(100);
     EXPECT_FALSE(processExists(pid));
+    // Touching the window the helper took with it raised X errors: the view
+    // handled them itself, as a host may have no handler of its own.
+    EXPECT_EQ(quietXErrorCount(), xErrorsBefore);
 }

@@ -41,8 +41,25 @@ TEST_F(WebViewTest, ServesThePageForItsPathAndRefusesAMissingOne)
         EXPECT_TRUE(requestedPaths.contains(c.path)) << c.path;
     }
 
+    events.clear();
+    evaluate(fetchScript("/large.txt"));
+    const auto large = waitForEvent("fetched");
+    ASSERT_TRUE(large.has_value());
+    EXPECT_EQ((*large)["text"].toString().length(), 4000003);
+    EXPECT_TRUE((*large)["text"].toString().endsWith("789end"));
+
     loadAndWait(root + "index.html");
     EXPECT_EQ(requestedPaths[requestedPaths.size() - 1], "/index.html");
+}
+
+TEST_F(WebViewTest, ThePageFollowsTheViewsSize)
+{
+    openPage(baseOptions());
+    const auto pageSize = [this] { return evaluate("innerWidth + 'x' + innerHeight").result->toString(); };
+    EXPECT_EQ(pageSize(), "760x460");
+
+    view->setBounds(10, 10, 500, 300);
+    EXPECT_TRUE(pumpUntil([&] { return pageSize() == "500x300"; }, 5000)) << pageSize();
 }
 
 TEST_F(WebViewTest, RunsTheUserScriptBeforeThePagesOwn)

@@ -41,9 +41,9 @@ def find(found, first_cells):
 
 
 def number(cell):
-    value = float(cell)  # rejects anything that is not a plain number
-    text = cell if re.search(r"[.eE]", cell) else cell + ".0"
-    return text + "f" if value == value else sys.exit("bad cell " + cell)
+    """A float literal with the cell's own digits."""
+    float(cell)  # rejects anything that is not a plain number
+    return (cell if re.search(r"[.eE]", cell) else cell + ".0") + "f"
 
 
 def parts(cell, count):

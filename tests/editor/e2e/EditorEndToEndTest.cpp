@@ -1,0 +1,261 @@
+// The faceplate through the built VST3 bundle, JUCE's VST3 hosting code and
+// the real web engine: what a user of a DAW sees, checked from both ends
+// (the host's parameters and the page's own state), and the trace file.
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "PageInspector.h"
+#include "PluginHost.h"
+
+void installXErrorHandler();
+
+namespace
+{
+const juce::String volumePath = "/Morvantine/Volume";
+const juce::String tapeStopPath = "/Morvantine/Tape_Stop";
+const juce::String pageRoot = "morvantine://app/";
+
+int inspectorPort = 0;
+juce::File scratchFolder;
+
+// Host-side record of what the plug-in reported for one parameter.
+struct HostRecorder : juce::AudioProcessorParameter::Listener
+{
+    explicit HostRecorder(juce::AudioProcessorParameter& p) : parameter(p) { parameter.addListener(this); }
+    ~HostRecorder() override { parameter.removeListener(this); }
+
+    void parameterValueChanged(int, float value) override
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        events.push_back("value " + juce::String(value, 2));
+    }
+    void parameterGestureChanged(int, bool starting) override
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(starting ? "begin" : "end");
+    }
+    std::vector<juce::String> take()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(events, {});
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    std::mutex mutex;
+    std::vector<juce::String> events;
+};
+
+// Lines written by the most recent editor (the host makes and drops one view
+// before the real one), without the editor prefix.
+juce::StringArray lastEditorTrace()
+{
+    const auto file = scratchFolder.getChildFile("tmp/Thessalind_Morvantine/ui_trace.log");
+    juce::StringArray lines;
+    for (const auto& line : juce::StringArray::fromLines(file.loadFileAsString()))
+    {
+        if (! line.startsWith("[ed "))
+            continue;
+        const auto text = line.fromFirstOccurrenceOf("] ", false, false);
+        if (text.startsWith("[EDITOR]"))
+            lines.clear();
+        lines.add(text);
+    }
+    return lines;
+}
+
+int countStartingWith(const juce::StringArray& lines, const juce::String& prefix)
+{
+    int n = 0;
+    for (const auto& line : lines)
+        n += line.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+// Runs the host's message loop until the condition holds or the time is up.
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + juce::uint32(timeoutMs);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        PluginHost::pump(20);
+    }
+    return true;
+}
+
+bool saveScreenshot(const juce::File& target)
+{
+    target.getParentDirectory().createDirectory();
+    target.deleteFile();
+    juce::ChildProcess import;
+    if (! import.start(juce::StringArray { "import", "-window", "root", target.getFullPathName() }))
+        return false;
+    import.waitForProcessToFinish(20000);
+    return target.getSize() > 0;
+}
+
+// True when the area has the many colours of a drawn faceplate, not the
+// flat fill of a web view that has not painted yet.
+bool looksPainted(const juce::File& screenshot, juce::Rectangle<int> area)
+{
+    const auto image = juce::ImageFileFormat::loadFrom(screenshot);
+    if (! image.isValid())
+        return false;
+    std::set<juce::uint32> colours;
+    for (int y = area.getY(); y < area.getBottom(); y += 16)
+        for (int x = area.getX(); x < area.getRight(); x += 16)
+            colours.insert(image.getPixelAt(x, y).getARGB());
+    return colours.size() > 64;
+}
+} // namespace
+
+TEST(EditorEndToEnd, FaceplateRoundTripsBetweenHostAndPage)
+{
+    PluginHost host;
+    juce::String error;
+    auto plugin = host.load(MVT_BUNDLE_PATH, 48000.0, 512, error);
+    ASSERT_NE(plugin, nullptr) << error;
+    plugin->prepareToPlay(48000.0, 512);
+
+    auto* volume = findParameter(*plugin, volumePath);
+    auto* tapeStop = findParameter(*plugin, tapeStopPath);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_NE(tapeStop, nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getWidth(), 1376);
+    EXPECT_EQ(editor->getHeight(), 768);
+    juce::DocumentWindow window("Morvantine", juce::Colours::black, 0);
+    window.setContentNonOwned(editor.get(), true);
+    window.setTopLeftPosition(0, 0);
+    window.setVisible(true);
+
+    // Opening: the page is loaded once, served, and answers "uiReady" with the full sync.
+    ASSERT_TRUE(pumpUntil([] { return countStartingWith(lastEditorTrace(), "[PROBE]") > 0; }, 30000))
+        << lastEditorTrace().joinIntoString("\n");
+    {
+        const auto lines = lastEditorTrace();
+        EXPECT_TRUE(lines[0].startsWith("[EDITOR] constructed; WebView2 runtime ")) << lines[0];
+        EXPECT_FALSE(lines[0].contains("not installed")) << lines[0];
+        EXPECT_EQ(lines.indexOf("[PAGE] load #1 " + pageRoot), 1);
+        EXPECT_EQ(countStartingWith(lines, "[PAGE]"), 1);
+        EXPECT_EQ(countStartingWith(lines, "[ResourceRequest]"), 1);
+        EXPECT_TRUE(lines.contains("[ResourceRequest] /"));
+        EXPECT_TRUE(lines.contains("[UI READY] full state sync sent (29 params; BPM host-only), build info "
+                                   + juce::String::fromUTF8("v2.7.9 \xc2\xb7 DSP c8d7f97c \xc2\xb7 build 20261017220652")
+                                   + ", splash plays (first open)"))
+            << lines.joinIntoString("\n");
+        const auto probe = lines[lines.size() - 1];
+        EXPECT_TRUE(probe.matchesWildcard("[PROBE] data-param controls in the mounted page: * unique / * elements", false))
+            << probe;
+    }
+
+    PageInspector page(inspectorPort);
+    ASSERT_TRUE(page.connect(pageRoot, 10000)) << "no inspectable faceplate on port " << inspectorPort;
+    {
+        const auto pushed = page.evaluate("window.__trace().filter(function(r){return r[1]==='host>ui';}).length");
+        ASSERT_TRUE(pushed.has_value());
+        EXPECT_EQ(int(*pushed), 29);
+        EXPECT_EQ(page.evaluate("window.__trace().some(function(r){return r[2]==='/Morvantine/BPM';})").value_or(true),
+                  juce::var(false));
+        EXPECT_EQ(page.evaluate("document.getElementById('build').textContent").value_or("").toString(),
+                  juce::String::fromUTF8("v2.7.9 \xc2\xb7 DSP c8d7f97c \xc2\xb7 build 20261017220652"));
+    }
+
+    // A value set on the page moves the host's parameter inside one gesture, and is not echoed.
+    {
+        HostRecorder recorder(*volume);
+        ASSERT_TRUE(page.evaluate("window.onParamChange('" + volumePath + "', 0.25); true").has_value());
+        ASSERT_TRUE(pumpUntil([&] { return std::abs(volume->getValue() - 0.25f) < 1e-6f; }, 3000))
+            << volume->getValue();
+        ASSERT_TRUE(pumpUntil([&] { return lastEditorTrace().contains("[UI->DSP] path=/Morvantine/Volume value=0.2500"); },
+                              3000));
+        PluginHost::pump(200);
+        const auto events = recorder.take();
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(events.front(), "begin");
+        EXPECT_EQ(events.back(), "end");
+        EXPECT_NE(std::find(events.begin(), events.end(), "value 0.25"), events.end());
+        EXPECT_EQ(countStartingWith(lastEditorTrace(), "[DSP->UI] path=/Morvantine/Volume"), 0);
+    }
+
+    // Host automation reaches the page within a few timer ticks.
+    {
+        const auto started = juce::Time::getMillisecondCounter();
+        volume->setValueNotifyingHost(0.5f);
+        ASSERT_TRUE(pumpUntil([&] { return double(page.evaluate("window.getParam('" + volumePath + "')").value_or(-1.0)) == 0.5; },
+                              3000));
+        EXPECT_LT(juce::Time::getMillisecondCounter() - started, 500u);
+        EXPECT_TRUE(lastEditorTrace().contains("[DSP->UI] path=/Morvantine/Volume value=0.5000"));
+    }
+
+    // Audio through the plug-in lights the page's meter; silence before it leaves it dark.
+    const juce::String litHearts = "document.querySelectorAll('#hearts .lit').length";
+    ASSERT_TRUE(pumpUntil([&] { return int(page.evaluate(litHearts).value_or(-1)) == 0; }, 3000));
+    renderThrough(*plugin, makeDemoSignal(48000.0, 0.5), 512);
+    ASSERT_TRUE(pumpUntil([&] { return int(page.evaluate(litHearts).value_or(0)) > 0; }, 3000));
+
+    // The engine paints its first frame some seconds after the page is ready.
+    const auto shot = juce::File(MVT_ARTIFACT_DIR).getChildFile("editor-open.png");
+    const auto editorArea = editor->getScreenBounds();
+    EXPECT_TRUE(pumpUntil([&] { return saveScreenshot(shot) && looksPainted(shot, editorArea); }, 30000))
+        << shot.getFullPathName();
+
+    // Closing while the page holds Tape Stop releases it.
+    {
+        ASSERT_TRUE(page.evaluate("window.onParamChange('" + tapeStopPath + "', 1); true").has_value());
+        ASSERT_TRUE(pumpUntil([&] { return tapeStop->getValue() == 1.0f; }, 3000));
+        HostRecorder recorder(*tapeStop);
+        window.clearContentComponent();
+        editor.reset();
+        ASSERT_TRUE(pumpUntil([&] { return tapeStop->getValue() == 0.0f; }, 3000));
+        PluginHost::pump(100);
+        const auto events = recorder.take();
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(events.front(), "begin");
+        EXPECT_EQ(events.back(), "end");
+    }
+
+    const auto lines = lastEditorTrace();
+    EXPECT_TRUE(lines.contains("[UI->DSP] path=/Morvantine/Tape_Stop value=1.0000"));
+    for (const char* unwanted : { "[UI JS ERROR]", "[BRIDGE]", "[LOOP GUARD]", "[SIZE]", "[LINK]" })
+        EXPECT_EQ(countStartingWith(lines, unwanted), 0) << unwanted << "\n" << lines.joinIntoString("\n");
+
+    plugin->releaseResources();
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    installXErrorHandler();
+
+    // The engine writes caches and data under the XDG folders, the plug-in its
+    // logs under the temporary folder: keep all of it in one scratch folder.
+    char folderTemplate[] = "/tmp/mvt-editor-e2e-XXXXXX";
+    if (::mkdtemp(folderTemplate) == nullptr)
+        return 2;
+    scratchFolder = juce::File(folderTemplate);
+    for (const auto& [variable, child] : { std::pair { "XDG_CACHE_HOME", "cache" }, std::pair { "XDG_DATA_HOME", "data" },
+                                           std::pair { "XDG_CONFIG_HOME", "config" }, std::pair { "TMPDIR", "tmp" } })
+    {
+        scratchFolder.getChildFile(child).createDirectory();
+        ::setenv(variable, scratchFolder.getChildFile(child).getFullPathName().toRawUTF8(), 1);
+    }
+    inspectorPort = PageInspector::findFreePort();
+    ::setenv("WEBKIT_INSPECTOR_HTTP_SERVER", ("127.0.0.1:" + std::to_string(inspectorPort)).c_str(), 1);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    if (std::getenv("MVT_KEEP_E2E_FOLDER") == nullptr)
+        scratchFolder.deleteRecursively();
+    return result;
+}

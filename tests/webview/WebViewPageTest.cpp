@@ -122,7 +122,8 @@ TEST_F(WebViewTest, EvaluationReturnsTheResultOrTheError)
     EXPECT_EQ((*object.result)["name"].toString(), "x");
     EXPECT_DOUBLE_EQ(static_cast<double>((*object.result)["values"][0]), 1.5);
 
-    for (const char* failing : { "throw new Error('boom')", "this is not javascript (", "noSuchName.field" })
+    for (const char* failing : { "throw new Error('boom')", "this is not javascript (", "noSuchName.field",
+                                 "(function () { var a = {}; a.self = a; return a; })()" })
     {
         const auto outcome = evaluate(failing);
         EXPECT_FALSE(outcome.result.has_value()) << failing;

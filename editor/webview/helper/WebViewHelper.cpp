@@ -259,6 +259,8 @@ private:
         webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
 
         g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+        // A page never saves files: a link with a download attribute would.
+        g_signal_connect(webkit_web_view_get_context(view), "download-started", G_CALLBACK(onDownloadStarted), nullptr);
         g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
         g_signal_connect(view, "create", G_CALLBACK(onCreate), this);
 
@@ -338,7 +340,7 @@ private:
     {
         auto& self = *static_cast<Helper*>(data);
         const std::string uri = webkit_uri_scheme_request_get_uri(request);
-        if (! startsWith(uri, self.root.substr(0, self.root.size() - 1)))
+        if (! startsWith(uri, self.root) && uri + "/" != self.root)
         {
             respondNotFound(request);
             return;
@@ -430,6 +432,11 @@ private:
             default:
                 return FALSE;
         }
+    }
+
+    static void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer)
+    {
+        webkit_download_cancel(download);
     }
 
     // window.open comes here without a policy decision first.

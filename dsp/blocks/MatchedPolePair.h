@@ -8,6 +8,15 @@
 // matched z-transform, with one added zero that restores the analog
 // prototype's magnitude at the match frequency, scaled to unity gain at 0 Hz.
 
+// The zero of a matched design, including the degenerate case of a wanted
+// magnitude ratio of exactly 1 (only at working rates of a few tens of Hz),
+// where the quadratic loses its square term and its one root is z = 0.
+inline float matchedZero(float cosMatch, float magnitudeRatio) noexcept
+{
+    const float z = MatchedDesign::zeroFor(cosMatch, magnitudeRatio);
+    return std::isfinite(z) ? z : 0.0f;
+}
+
 // The match angle wm = 2 pi fm / fs and its double, as cosines and sines.
 struct MatchAngle
 {
@@ -45,7 +54,7 @@ inline PolePairCoefficients matchedPolePair(float r, float theta, const MatchAng
     const float re = 1.0f - twoRCosTheta * m.cosW + rSquared * m.cos2W;
     const float im = twoRCosTheta * m.sinW - rSquared * m.sin2W;
     const float poleMagnitude = std::sqrt(re * re + im * im);
-    const float z = MatchedDesign::zeroFor(m.cosW, poleMagnitude * prototypeMagnitude / u);
+    const float z = matchedZero(m.cosW, poleMagnitude * prototypeMagnitude / u);
     return { r, 2.0f * cosTheta, twoRCosTheta, rSquared, u, z, 1.0f + z };
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,8 +17,8 @@ std::vector<float> runHold(const std::vector<float>& antiAlias, const HoldSettin
                            std::vector<DeviceClock::Tick>* ticks = nullptr)
 {
     CoreTables::fillOnce();
-    BandLimitedHold hold;
-    hold.clear();
+    auto hold = std::make_unique<BandLimitedHold>();
+    hold->clear();
     WindowedRing<32> ring;
     ring.clear();
     std::vector<float> out;
@@ -25,9 +26,9 @@ std::vector<float> runHold(const std::vector<float>& antiAlias, const HoldSettin
     {
         const auto ringIndex = std::uint32_t(n);
         ring.write(ringIndex, antiAlias[n]);
-        out.push_back(hold.step(ring, ringIndex, settings));
+        out.push_back(hold->step(ring, ringIndex, settings));
         if (ticks != nullptr)
-            ticks->push_back(hold.lastTick);
+            ticks->push_back(hold->lastTick);
     }
     return out;
 }
@@ -101,8 +102,8 @@ TEST(ConverterHold, SamplesFifteenSamplesBeforeTheTickInstant)
     for (size_t n = 0; n < sine.size(); ++n)
         sine[n] = float(0.8 * std::sin(w * double(n)));
 
-    BandLimitedHold hold;
-    hold.clear();
+    auto hold = std::make_unique<BandLimitedHold>();
+    hold->clear();
     WindowedRing<32> ring;
     ring.clear();
     CoreTables::fillOnce();
@@ -111,11 +112,11 @@ TEST(ConverterHold, SamplesFifteenSamplesBeforeTheTickInstant)
     for (size_t n = 0; n < sine.size(); ++n)
     {
         ring.write(std::uint32_t(n), sine[n]);
-        hold.step(ring, std::uint32_t(n), settings);
-        if (n >= 64 && hold.lastTick.ticked)
+        hold->step(ring, std::uint32_t(n), settings);
+        if (n >= 64 && hold->lastTick.ticked)
         {
-            const double instant = double(n) - 1.0 + hold.lastTick.tickFraction;
-            ASSERT_NEAR(hold.heldValue, 0.8 * std::sin(w * (instant - 15.0)), 1e-4) << n;
+            const double instant = double(n) - 1.0 + hold->lastTick.tickFraction;
+            ASSERT_NEAR(hold->heldValue, 0.8 * std::sin(w * (instant - 15.0)), 1e-4) << n;
             ++checked;
         }
     }

@@ -180,7 +180,7 @@ TEST(Converter, S1000RateSwitchContinuesTheLowRateCascade)
 TEST(Converter, StaysFiniteAndBoundedAtEveryRate)
 {
     const std::vector<DeviceOption> options = everyDeviceOption();
-    for (float fs : { 1000.0f, 8000.0f, 16000.0f, 22050.0f, 24000.0f, 32000.0f, 44100.0f, 48000.0f, 96000.0f,
+    for (float fs : { 1.0f, 100.0f, 1000.0f, 8000.0f, 16000.0f, 22050.0f, 24000.0f, 32000.0f, 44100.0f, 48000.0f, 96000.0f,
                       192000.0f, 384000.0f })
     {
         auto rig = makeConverterRig(std::min(fs, 192000.0f));

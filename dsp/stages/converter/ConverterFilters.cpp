@@ -75,6 +75,8 @@ ConverterBlock ConverterBlock::forControls(const ControlValues& controls, const 
 
     const MatchTerms& m = rates.match;
     b.amigaLowpass = MatchedDesign::onePole(d.amigaLowpassCorner, m.matchHz, m.cosMatch, m.twoPiOverFs);
+    if (!std::isfinite(b.amigaLowpass.zero))
+        b.amigaLowpass.zero = 0.0f; // the degenerate quadratic's root, as for the pole pairs
 
     // Held below Nyquist like every other corner: only at working rates of
     // about 12 Hz and below would the 5 Hz corner reach it.

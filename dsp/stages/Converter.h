@@ -1,15 +1,13 @@
 #pragma once
 
-#include <cmath>
-#include <limits>
-
 #include "../ControlValues.h"
 #include "../Ring.h"
 #include "../SampleContext.h"
 #include "converter/BandLimitedHold.h"
 #include "converter/ConverterFilters.h"
 #include "converter/ConverterRates.h"
-#include "converter/InputStage.h"
+#include "converter/DecibelGain.h"
+#include "converter/InputDrive.h"
 
 // The signals of one converter sample, in signal-flow order.
 struct ConverterSignals
@@ -20,24 +18,6 @@ struct ConverterSignals
     float reconOut = 0.0f;
     float amigaOut = 0.0f;
     float converterOut = 0.0f;
-};
-
-// 10^(dB / 20), remembered for the last value: a gain control that has
-// settled gives the same smoothed value on every sample.
-struct DecibelGain
-{
-    float lastDecibels = std::numeric_limits<float>::quiet_NaN(); // equals no value
-    float lastGain = 1.0f;
-
-    float operator()(float decibels) noexcept
-    {
-        if (!(decibels == lastDecibels))
-        {
-            lastDecibels = decibels;
-            lastGain = std::pow(10.0f, decibels * 0.05f);
-        }
-        return lastGain;
-    }
 };
 
 // Sampler converter: input gain and drive, anti-alias filtering, sampling at

@@ -6,6 +6,7 @@
 #include "FaustWalker.h"
 #include "LogFolder.h"
 #include "ParameterIds.h"
+#include "PluginEditor.h"
 
 namespace
 {
@@ -141,7 +142,7 @@ void MVTAudioProcessor::logToHost(const juce::String& text)
 
 juce::AudioProcessorEditor* MVTAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new MVTAudioProcessorEditor(*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

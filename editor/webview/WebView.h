@@ -44,7 +44,7 @@ public:
     juce::StringArray userScripts;
     std::map<juce::Identifier, EventListener> eventListeners;
     bool nativeIntegration = false;
-    bool keepPageLoadedWhenHidden = false;
+    bool keepPageLoadedWhenHidden = false; // the Linux back end never unloads a hidden page
     juce::File userDataFolder;
 };
 
@@ -58,7 +58,8 @@ public:
     virtual std::optional<WebResource> provideResource(const juce::String& path) = 0;
     // A page event from the top document at the resource-provider root only.
     virtual void deliverEvent(const juce::String& eventId, const juce::String& payloadJson) = 0;
-    // Main-frame navigation; false cancels it.
+    // Main-frame navigation; false cancels it. WebKitGTK 2.50's API does not
+    // say which frame navigates, so there frame navigations come here too.
     virtual bool navigationRequested(const juce::String& url) = 0;
     virtual void newWindowRequested(const juce::String& url) = 0;
     virtual void pageLoaded(const juce::String& url) = 0;
@@ -94,10 +95,12 @@ public:
     void goToURL(const juce::String& url);
     void evaluateJavascript(const juce::String& script, EvaluationCallback callback = nullptr);
 
-    // The origin of everything the resource provider serves, ending in "/".
+    // The origin of everything the resource provider serves, ending in "/":
+    // "morvantine://app/".
     static juce::String getResourceProviderRoot();
 
-    // Asked for every main-frame navigation; return false to cancel it.
+    // Asked for every main-frame navigation (on Linux, frame navigations
+    // too); return false to cancel it.
     virtual bool pageAboutToLoad(const juce::String& newURL);
     // A page asked for a new window; it is never opened.
     virtual void newWindowAttemptingToLoad(const juce::String& newURL);

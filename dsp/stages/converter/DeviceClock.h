@@ -10,7 +10,7 @@ struct DeviceClock
     struct Tick
     {
         bool ticked;
-        float tickFraction; // Z: where in the past sample the tick fell, (0, 1]
+        float tickFraction; // Z, on a tick: where in the past sample it fell, (0, 1]
     };
 
     Tick advance(int deviceStep, int rateStep, bool fastDevice) noexcept
@@ -30,8 +30,10 @@ struct DeviceClock
             const int next = ticked ? s - rateStep : s;
             devicePhase = next < rateStep ? next : rateStep;
         }
+        if (!ticked)
+            return { false, 0.0f };
         const float z = float(rateStep - previous) / float(deviceStep);
         const float upper = z < 1.0f ? z : 1.0f;
-        return { ticked, upper > 0.000001f ? upper : 0.000001f };
+        return { true, upper > 0.000001f ? upper : 0.000001f };
     }
 };

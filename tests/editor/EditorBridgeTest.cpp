@@ -46,6 +46,29 @@ TEST_F(EditorTest, OpeningWritesTheEditorLineThenLoadsAndServesThePageOnce)
     EXPECT_TRUE(welcome.contains("Morvantine UI<->DSP trace"));
 }
 
+TEST_F(EditorTest, WithoutAWebEngineTheWindowStaysEmptyAndClosesCleanly)
+{
+    // The real back end, with no engine helper next to this test program.
+    EditorPlatform platform;
+    platform.browserLauncher = [](const juce::String&) { return false; };
+    platform.millisecondCounter = [this] { return clockMs; };
+    editor = std::make_unique<MVTAudioProcessorEditor>(*processor, std::move(platform));
+
+    const auto lines = trace();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines[0].startsWith("[EDITOR] constructed; WebView2 runtime not installed / unavailable; primary "
+                                    "display scale "))
+        << lines[0];
+    EXPECT_EQ(countStartingWith(lines, "[ResourceRequest]"), 0);
+
+    processor->outputPeak = 0.5f;
+    tick();
+    EXPECT_EQ(processor->outputPeak.load(), 0.5f); // never ready: no meter
+    editor->setSize(800, 600);
+    editor.reset();
+    pump();
+}
+
 TEST_F(EditorTest, WebOptionsCarryTheBridgeScriptListenersAndThisBuildsDataFolder)
 {
     open();

@@ -82,12 +82,11 @@ std::optional<juce::String> runVersionQuery(const juce::File& helper)
         if (now >= deadline)
             break;
         pollfd readable { pipeFds[0], POLLIN, 0 };
-        if (poll(&readable, 1, static_cast<int>(deadline - now)) <= 0)
-        {
-            if (errno == EINTR)
-                continue;
+        const auto ready = poll(&readable, 1, static_cast<int>(deadline - now));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
             break;
-        }
         char chunk[256];
         const auto got = read(pipeFds[0], chunk, sizeof chunk);
         if (got <= 0 || output.size() > 4096)
@@ -96,10 +95,18 @@ std::optional<juce::String> runVersionQuery(const juce::File& helper)
     }
     close(pipeFds[0]);
 
-    kill(pid, SIGKILL); // a no-op once it has exited, as it should have
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    bool exited = false;
+    while (! exited && juce::Time::getMillisecondCounter() < deadline)
     {
+        exited = waitpid(pid, &status, WNOHANG) == pid;
+        if (! exited)
+            usleep(2000);
+    }
+    if (! exited)
+    {
+        endHelper(pid);
+        return std::nullopt;
     }
 
     const auto version = fromUtf8(output).trim();

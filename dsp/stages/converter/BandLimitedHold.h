@@ -6,7 +6,7 @@
 #include "DeviceClock.h"
 #include "PendingResiduals.h"
 #include "TickTapCache.h"
-#include "WindowedRing.h"
+#include "../../blocks/WindowedRing.h"
 
 // What the hold needs from the block's device settings.
 struct HoldSettings

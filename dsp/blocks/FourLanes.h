@@ -4,7 +4,7 @@
 // array otherwise. Every operation is the same IEEE operation on each lane,
 // so both forms give the same bits as four scalar computations.
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(MVT_NO_SSE)
 #define MVT_FOUR_LANES_SSE 1
 #include <emmintrin.h>
 #else

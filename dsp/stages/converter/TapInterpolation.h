@@ -7,7 +7,7 @@
 // read is the exact four-term interpolation, and sums across taps add lane
 // by lane.
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(MVT_NO_SSE)
 #define MVT_TAPS_SSE 1
 #include <emmintrin.h>
 #else
@@ -86,16 +86,32 @@ inline void read(const float* kernel, const float* step, float tickFraction, flo
 inline float dot(const float* a, const float* b) noexcept
 {
 #if MVT_TAPS_SSE
-    __m128 lanes = _mm_mul_ps(_mm_loadu_ps(a), _mm_loadu_ps(b));
-    for (int k = 4; k < taps; k += 4)
-        lanes = _mm_add_ps(lanes, _mm_mul_ps(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k)));
+    // Two running sums (taps 0-15 and 16-31) halve the chain of additions.
+    __m128 low = _mm_mul_ps(_mm_loadu_ps(a), _mm_loadu_ps(b));
+    __m128 high = _mm_mul_ps(_mm_loadu_ps(a + 16), _mm_loadu_ps(b + 16));
+    for (int k = 4; k < 16; k += 4)
+    {
+        low = _mm_add_ps(low, _mm_mul_ps(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k)));
+        high = _mm_add_ps(high, _mm_mul_ps(_mm_loadu_ps(a + 16 + k), _mm_loadu_ps(b + 16 + k)));
+    }
+    const __m128 lanes = _mm_add_ps(low, high);
     const __m128 pairs = _mm_add_ps(lanes, _mm_movehl_ps(lanes, lanes)); // lane 0 + 2, lane 1 + 3
     return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1)));
 #else
-    float lanes[4] = { a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3] };
-    for (int k = 4; k < taps; k += 4)
+    float low[4], high[4], lanes[4];
+    for (int j = 0; j < 4; ++j)
+    {
+        low[j] = a[j] * b[j];
+        high[j] = a[16 + j] * b[16 + j];
+    }
+    for (int k = 4; k < 16; k += 4)
         for (int j = 0; j < 4; ++j)
-            lanes[j] += a[k + j] * b[k + j];
+        {
+            low[j] += a[k + j] * b[k + j];
+            high[j] += a[16 + k + j] * b[16 + k + j];
+        }
+    for (int j = 0; j < 4; ++j)
+        lanes[j] = low[j] + high[j];
     return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
 #endif
 }

@@ -1,6 +1,5 @@
 #include "StateDocument.h"
 
-#include <cstring>
 #include <string>
 
 namespace StateDocument
@@ -35,6 +34,33 @@ bool endsInsideHexReference(std::string_view text)
     const auto head = text.substr(text.size() - digits - 3, 3);
     return head == "&#x" || head == "&#X";
 }
+
+// Where the root element can start at the earliest: after blanks, comments
+// and processing instructions, which the parser skips there.
+size_t prologEnd(std::string_view text)
+{
+    size_t i = 0;
+    for (;;)
+    {
+        while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+            ++i;
+        const auto rest = text.substr(i);
+        size_t skipped = 0;
+        if (rest.rfind("<!--", 0) == 0)
+        {
+            if (const auto close = rest.find("-->", 4); close != std::string_view::npos)
+                skipped = close + 3;
+        }
+        else if (rest.rfind("<?", 0) == 0)
+        {
+            if (const auto close = rest.find("?>", 2); close != std::string_view::npos)
+                skipped = close + 2;
+        }
+        if (skipped == 0)
+            return i;
+        i += skipped;
+    }
+}
 } // namespace
 
 bool isSafeToParse(std::string_view text)
@@ -42,6 +68,10 @@ bool isSafeToParse(std::string_view text)
     if (text.size() > size_t(maxTextBytes))
         return false;
     if (text.find("<!DOCTYPE") != std::string_view::npos)
+        return false;
+    // Inside an element, a processing instruction followed by text makes the
+    // parser go back over it for ever.
+    if (text.find("<?", prologEnd(text)) != std::string_view::npos)
         return false;
     if (countPossibleElements(text) > maxElements)
         return false;
@@ -65,18 +95,17 @@ std::unique_ptr<juce::XmlElement> read(const void* data, int sizeInBytes)
     if (textBytes > maxTextBytes)
         return {};
 
-    // A private copy ends in a 0 of our own, so JUCE's UTF-8 decoder, which
-    // looks at the bytes after a lead byte, never reads past the host's block.
-    // JUCE stops the text at the first 0 in any case.
+    // JUCE's parser steps over a multi-byte character by its lead byte alone,
+    // so malformed UTF-8 can carry it past the end of the text. Decoding it
+    // here, from a copy that ends in a 0 of our own (the decoder looks at the
+    // bytes after a lead byte), and writing it again gives the parser
+    // well-formed text. Like JUCE, the text ends at its first 0.
     std::string copy(bytes + 8, size_t(textBytes));
-    copy.resize(std::strlen(copy.c_str()));
-    if (copy.empty())
+    const juce::String text(juce::CharPointer_UTF8(copy.c_str()), copy.size());
+    if (text.isEmpty())
         return {};
 
-    // The sized form re-encodes the text, so malformed UTF-8 never reaches the
-    // parser, which steps over multi-byte characters without checking. What
-    // the parser walks is the re-encoded text, so that is what gets screened.
-    const auto text = juce::String::fromUTF8(copy.data(), int(copy.size()));
+    // Screened as re-encoded, since that is what the parser walks.
     if (! isSafeToParse({ text.toRawUTF8(), text.getNumBytesAsUTF8() }))
         return {};
 

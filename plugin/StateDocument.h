@@ -26,9 +26,11 @@ inline constexpr int maxElements = 1024;
 // parser cannot be trusted with (see isSafeToParse).
 std::unique_ptr<juce::XmlElement> read(const void* data, int sizeInBytes);
 
-// False for text that would make JUCE's XML parser overflow its stack, loop
+// False for text that would make JUCE's XML parser overflow its stack, hang
 // or read past its input: over the limits above, with a document type
-// declaration (its entity expansion recurses without bound), or ending
-// inside a hexadecimal character reference (the parser steps past the end).
+// declaration (its entity expansion recurses without bound), with a
+// processing instruction after the prolog (followed by text, the parser
+// loops for ever), or ending inside a hexadecimal character reference (the
+// parser steps past the end).
 bool isSafeToParse(std::string_view text);
 } // namespace StateDocument

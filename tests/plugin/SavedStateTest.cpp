@@ -229,6 +229,9 @@ TEST_F(SavedStateTest, RefusedBlocksLeaveEveryParameterAndLogTheirSize)
     // A self-referencing entity sends JUCE's parser into endless recursion.
     cases.push_back({ "document type with entities",
                       blockFor("<!DOCTYPE Morvantine [<!ENTITY e \"x&e;\">]><Morvantine a=\"&e;\"/>") });
+    // Text after a processing instruction sends it back over the instruction for ever.
+    cases.push_back({ "processing instruction inside an element",
+                      blockFor(document("<?pi?>text" + param(volume, "0.1"))) });
     cases.push_back({ "nested far too deep", blockFor("<Morvantine>" + repeated("<a>", 20000)) });
     cases.push_back({ "huge", blockFor(document(repeated(param(volume, "0.1"), 200000))) });
     // The parser's reading of "&#x..." steps over the text's terminating 0.
@@ -249,6 +252,22 @@ TEST_F(SavedStateTest, RefusedBlocksLeaveEveryParameterAndLogTheirSize)
     const auto good = blockFor(fine);
     EXPECT_EQ(restore(good.getData(), -1), "[STATE] ignored: not a Morvantine state (-1 bytes)");
     EXPECT_EQ(allValues(), before);
+}
+
+TEST_F(SavedStateTest, MalformedUtf8NeverCarriesTheParserPastTheText)
+{
+    // Lead bytes whose continuation bytes are missing: JUCE's parser steps
+    // over them by the lead byte alone, past the text's terminating 0.
+    const auto run = blockFor(document("<PARAM " + std::string(100, '\xff') + " id=\"" + volume + "\" value=\"0.\x01"));
+    EXPECT_EQ(restore(run), "[STATE] ignored: not a Morvantine state (" + juce::String(int(run.getSize())) + " bytes)");
+    const auto atEnd = blockFor(header + std::string("<Morvantine a=\"\xf0\x9f"));
+    EXPECT_EQ(restore(atEnd),
+              "[STATE] ignored: not a Morvantine state (" + juce::String(int(atEnd.getSize())) + " bytes)");
+
+    // Inside an attribute nobody uses, it costs nothing else.
+    const auto inValue = blockFor(document("<Other a=\"\xff\xfe\xe9\"/>" + param(volume, "0.5")));
+    EXPECT_EQ(restore(inValue), restoredLine(1, inValue.getSize(), 1, "; dropped: <Other>"));
+    EXPECT_FLOAT_EQ(valueOf(volume), 0.5f);
 }
 
 TEST_F(SavedStateTest, RootTagIsMatchedIgnoringLetterCase)

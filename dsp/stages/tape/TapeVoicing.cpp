@@ -9,10 +9,7 @@ void TapeVoicing::setRate(float fs) noexcept
 {
     fadeUpStep = 50.0f / fs;
     fadeDownStep = 200.0f / fs;
-    const float matchLimit = 0.4f * fs;
-    matchHz = matchLimit < 20000.0f ? matchLimit : 20000.0f;
-    cosMatch = std::cos(6.2831855f * matchHz / fs);
-    twoPiOverFs = 6.2831855f / fs;
+    match = MatchTerms::forRate(fs);
     piOverFs = 3.1415927f / fs;
     frequencyLimit = 0.45f * fs;
 
@@ -47,7 +44,7 @@ void TapeVoicing::beginBlock(const ControlValues& controls) noexcept
 
 MatchedDesign::OnePoleCoefficients TapeVoicing::lowPassFor(float cornerHz) const noexcept
 {
-    auto c = MatchedDesign::onePole(cornerHz, matchHz, cosMatch, twoPiOverFs);
+    auto c = MatchedDesign::onePole(cornerHz, match.matchHz, match.cosMatch, match.twoPiOverFs);
     c.zero = MatchedDesign::limitedZero(c.zero);
     return c;
 }

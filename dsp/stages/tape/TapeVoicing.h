@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../ControlValues.h"
+#include "../../blocks/MatchTerms.h"
 #include "../../blocks/MatchedOnePole.h"
 #include "EqualiserSection.h"
 #include "VariantDesign.h"
@@ -29,9 +30,7 @@ struct TapeVoicing
     // Constants.
     float fadeUpStep = 0.0f;   // 50 / fs: 20 ms from 0 to 1
     float fadeDownStep = 0.0f; // 200 / fs: 5 ms from 1 to 0
-    float matchHz = 0.0f;
-    float cosMatch = 0.0f;
-    float twoPiOverFs = 0.0f;
+    MatchTerms match;
     float piOverFs = 0.0f;
     float frequencyLimit = 0.0f;
 

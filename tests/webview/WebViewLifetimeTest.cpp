@@ -4,6 +4,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 using namespace webview_test;
 
 namespace

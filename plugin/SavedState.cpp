@@ -6,8 +6,7 @@
 namespace
 {
 // The report of a failure must not become a second one that reaches the host.
-template <typename Processor>
-void logQuietlyTo(Processor& processor, const char* line) noexcept
+void logQuietlyTo(MVTAudioProcessor& processor, const char* line) noexcept
 {
     try
     {

@@ -39,9 +39,8 @@ float Converter::step(float inputSum, const SampleContext& context) noexcept
     s.driveOut = device.driveCurve ? driven : x * g * 0.5f;
 
     s.antiAliasOut = antiAlias.process(s.driveOut, block, rates);
+    s.holdOut = hold.step(antiAliasRing, ringIndex, s.antiAliasOut, block.hold);
     antiAliasRing.write(ringIndex, s.antiAliasOut);
-
-    s.holdOut = hold.step(antiAliasRing, ringIndex, block.hold);
 
     const float reconstructed = reconstruction.process(s.holdOut, block, rates);
     s.reconOut = device.reconstruction == ReconstructionPath::cleanDelay ? inputRing.read(ringIndex, 31) * 0.5f

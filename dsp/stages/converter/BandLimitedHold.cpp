@@ -16,6 +16,12 @@ void BandLimitedHold::clear() noexcept
 float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex,
                             const HoldSettings& settings) noexcept
 {
+    return step(antiAliasRing, ringIndex, antiAliasRing.read(ringIndex, 0), settings);
+}
+
+float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex, float current,
+                            const HoldSettings& settings) noexcept
+{
     const DeviceClock::Tick tick = clock.advance(settings.deviceStep, settings.rateStep, settings.fastDevice);
     lastTick = tick;
 
@@ -25,7 +31,7 @@ float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t
             = tapCache.forFraction(tick.tickFraction, CoreTables::sincKernel, CoreTables::stepIntegral);
         // Tap m pairs with the sample 32 - m back, so the kernel's centre
         // (at m = 16 + Z) lands 15 samples before the tick instant.
-        const float v = TapInterpolation::dot(taps.kernel, antiAliasRing.window(ringIndex));
+        const float v = TapInterpolation::dotWithLast(taps.kernel, antiAliasRing.window(ringIndex), current);
 
         const float previous = heldValue;
         heldValue = quantise(v, settings.quantiserSteps, settings.maxLevel);

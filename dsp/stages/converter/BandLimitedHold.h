@@ -41,4 +41,7 @@ struct BandLimitedHold
 
     // antiAliasRing holds the current sample's entry already.
     float step(const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex, const HoldSettings& settings) noexcept;
+    // The same, with the current sample's entry (current) not yet written.
+    float step(const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex, float current,
+               const HoldSettings& settings) noexcept;
 };

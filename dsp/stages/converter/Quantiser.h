@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // Rounds to the nearest of the 2N levels -1, -1 + 1/N, ..., (N - 1)/N; exact
 // halves go upwards, nothing is dithered. Out-of-range input (and a value that
@@ -9,6 +11,13 @@ inline float quantise(float v, float steps, float maxLevel) noexcept
 {
     const float upper = v < 1.0f ? v : 1.0f;
     const float limited = upper > -1.0f ? upper : -1.0f;
-    const float level = std::floor(steps * limited + 0.5f) / steps;
+    const float scaled = std::floor(steps * limited + 0.5f);
+    // Every device's N is a power of two, whose reciprocal is exact: the
+    // product then has the quotient's bits, without the division's latency.
+    std::uint32_t bits;
+    std::memcpy(&bits, &steps, sizeof bits);
+    const std::uint32_t exponent = (bits >> 23) & 0xFFu;
+    const bool powerOfTwo = (bits & 0x007FFFFFu) == 0 && exponent >= 1u && exponent <= 253u;
+    const float level = powerOfTwo ? scaled * (1.0f / steps) : scaled / steps;
     return maxLevel < level ? maxLevel : level;
 }

@@ -82,18 +82,25 @@ inline void read(const float* kernel, const float* step, float tickFraction, flo
 #endif
 }
 
-// The sum over k of a[k] x b[k], four lanes at a time.
-inline float dot(const float* a, const float* b) noexcept
+// The sum over k of a[k] x b[k], four lanes at a time, with b[31] taken as
+// last: the caller may not have stored it yet, and a load that overlapped
+// its fresh scalar store would stall until the store had left the core.
+inline float dotWithLast(const float* a, const float* b, float last) noexcept
 {
 #if MVT_TAPS_SSE
     // Two running sums (taps 0-15 and 16-31) halve the chain of additions.
     __m128 low = _mm_mul_ps(_mm_loadu_ps(a), _mm_loadu_ps(b));
     __m128 high = _mm_mul_ps(_mm_loadu_ps(a + 16), _mm_loadu_ps(b + 16));
-    for (int k = 4; k < 16; k += 4)
+    for (int k = 4; k < 12; k += 4)
     {
         low = _mm_add_ps(low, _mm_mul_ps(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k)));
         high = _mm_add_ps(high, _mm_mul_ps(_mm_loadu_ps(a + 16 + k), _mm_loadu_ps(b + 16 + k)));
     }
+    low = _mm_add_ps(low, _mm_mul_ps(_mm_loadu_ps(a + 12), _mm_loadu_ps(b + 12)));
+    const __m128 older = _mm_loadu_ps(b + 28);
+    const __m128 mixed = _mm_unpackhi_ps(older, _mm_set1_ps(last)); // b[30], last, b[31], last
+    const __m128 tail = _mm_shuffle_ps(older, mixed, _MM_SHUFFLE(1, 0, 1, 0));
+    high = _mm_add_ps(high, _mm_mul_ps(_mm_loadu_ps(a + 28), tail));
     const __m128 lanes = _mm_add_ps(low, high);
     const __m128 pairs = _mm_add_ps(lanes, _mm_movehl_ps(lanes, lanes)); // lane 0 + 2, lane 1 + 3
     return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1)));
@@ -108,13 +115,16 @@ inline float dot(const float* a, const float* b) noexcept
         for (int j = 0; j < 4; ++j)
         {
             low[j] += a[k + j] * b[k + j];
-            high[j] += a[16 + k + j] * b[16 + k + j];
+            high[j] += a[16 + k + j] * (k + j == 15 ? last : b[16 + k + j]);
         }
     for (int j = 0; j < 4; ++j)
         lanes[j] = low[j] + high[j];
     return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
 #endif
 }
+
+// The sum over k of a[k] x b[k], four lanes at a time.
+inline float dot(const float* a, const float* b) noexcept { return dotWithLast(a, b, b[taps - 1]); }
 
 // target[k] += shape[k] x height, for the 32 taps.
 inline void addScaled(float* target, const float* shape, float height) noexcept

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Benchmarks: the core per stage and setting, and the block callback through
-# the real VST3 host. Figures: ns_per_sample and realtime_factor.
+# the real VST3 host. Figures: time_per_sample and realtime_factor.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchCounters.h"
+
 #include "MVTDSP.h"
 
 // Times MVTDSP::compute on 512-sample blocks of a 440 Hz tone at one rate,
@@ -35,9 +37,5 @@ void benchmarkCore(benchmark::State& state, int sampleRate, Setup setup)
         benchmark::DoNotOptimize(out0.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * block);
-    state.counters["ns_per_sample"] = benchmark::Counter(double(state.iterations()) * block * 1e-9,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_factor"] = benchmark::Counter(double(state.iterations()) * block / sampleRate,
-                                                           benchmark::Counter::kIsRate);
+    reportPerSample(state, block, sampleRate);
 }

@@ -63,11 +63,8 @@ void benchmarkConverter(benchmark::State& state, int sampleRate, float device, f
         runBlock();
         benchmark::DoNotOptimize(sink);
     }
-    const double samples = double(state.iterations()) * block;
-    state.SetItemsProcessed(int64_t(samples));
-    state.counters["ns_per_sample"]
-        = benchmark::Counter(samples * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ticks_per_sample"] = double(ticks) / samples;
+    reportPerSample(state, block);
+    state.counters["ticks_per_sample"] = double(ticks) / (double(state.iterations()) * block);
 #if defined(__SSE__)
     _mm_setcsr(savedCsr);
 #endif

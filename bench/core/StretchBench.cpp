@@ -55,9 +55,7 @@ void benchmarkStage(benchmark::State& state, int sampleRate, float mode, float s
         runBlock();
         benchmark::DoNotOptimize(sink);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * block);
-    state.counters["ns_per_sample"] = benchmark::Counter(double(state.iterations()) * block * 1e-9,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSample(state, block);
 }
 } // namespace
 

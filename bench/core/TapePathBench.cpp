@@ -64,9 +64,7 @@ void benchmarkTapePath(benchmark::State& state, int sampleRate, Setup setup, boo
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * block);
-    state.counters["ns_per_sample"] = benchmark::Counter(double(state.iterations()) * block * 1e-9,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSample(state, block);
 }
 
 void tapeDefaults(ControlValues&) {}

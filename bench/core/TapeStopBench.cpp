@@ -42,9 +42,7 @@ void benchmarkTapeStopStage(benchmark::State& state, int sampleRate, Setup setup
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * block);
-    state.counters["ns_per_sample"] = benchmark::Counter(double(state.iterations()) * block * 1e-9,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSample(state, block);
 }
 
 void stageLooping(ControlValues& controls) { controls.loop = 1.0f; }

@@ -2,6 +2,8 @@
 // through JUCE's VST3 hosting code, 512-sample blocks.
 #include <benchmark/benchmark.h>
 
+#include "BenchCounters.h"
+
 #include "PluginHost.h"
 
 namespace
@@ -34,10 +36,7 @@ void blockCallback(benchmark::State& state, double sampleRate)
         offset += block;
     }
     plugin->releaseResources();
-    state.counters["ns_per_sample"] = benchmark::Counter(double(state.iterations()) * block * 1e-9,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_factor"] = benchmark::Counter(double(state.iterations()) * block / sampleRate,
-                                                           benchmark::Counter::kIsRate);
+    reportPerSample(state, block, sampleRate);
 }
 } // namespace
 

@@ -14,6 +14,16 @@
 #define MVT_TAPS_SSE 0
 #endif
 
+// A tick whose Z is not cached (every tick of the Amiga rates) reads all 32
+// taps; where the processor has AVX that read goes eight taps at a time.
+// Without FMA in the target the same IEEE operations run, so the bits match.
+#if MVT_TAPS_SSE && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define MVT_TAPS_AVX 1
+#include <immintrin.h>
+#else
+#define MVT_TAPS_AVX 0
+#endif
+
 namespace TapInterpolation
 {
 constexpr int taps = 32;
@@ -21,11 +31,65 @@ constexpr float entriesPerSample = 64.0f;
 constexpr float firstPosition = 1.0f;
 constexpr float lastPosition = 2046.999f;
 
+#if MVT_TAPS_AVX
+__attribute__((target("avx"))) inline void readEight(const float* kernel, const float* step, float tickFraction,
+                                                     float* kernelOut, float* stepOut) noexcept
+{
+    const __m256 z = _mm256_set1_ps(tickFraction);
+    const __m256 one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f), half = _mm256_set1_ps(0.5f);
+    const __m256 six = _mm256_set1_ps(6.0f), sign = _mm256_set1_ps(-0.0f);
+    __m256 m = _mm256_setr_ps(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f);
+    alignas(32) int index[8];
+    for (int k = 0; k < taps; k += 8, m = _mm256_add_ps(m, _mm256_set1_ps(8.0f)))
+    {
+        const __m256 raw = _mm256_mul_ps(_mm256_sub_ps(m, z), _mm256_set1_ps(entriesPerSample));
+        const __m256 p
+            = _mm256_max_ps(_mm256_min_ps(raw, _mm256_set1_ps(lastPosition)), _mm256_set1_ps(firstPosition));
+        const __m256i i = _mm256_cvttps_epi32(p);
+        const __m256 d = _mm256_sub_ps(p, _mm256_cvtepi32_ps(i));
+        const __m256 dm1 = _mm256_sub_ps(d, one), dm2 = _mm256_sub_ps(d, two), dp1 = _mm256_add_ps(d, one);
+        const __m256 w0 = _mm256_div_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_xor_ps(d, sign), dm1), dm2), six);
+        const __m256 w1 = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(dp1, dm1), dm2), half);
+        const __m256 w2 = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_xor_ps(dp1, sign), d), dm2), half);
+        const __m256 w3 = _mm256_div_ps(_mm256_mul_ps(_mm256_mul_ps(dp1, d), dm1), six);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), i);
+
+        // Taps j and j + 4 share a register, one per 128-bit half; the
+        // transpose works within each half.
+        const auto interpolate = [&](const float* table) __attribute__((target("avx"))) {
+            const auto pair = [&](int j) __attribute__((target("avx"))) {
+                return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(table + index[j] - 1)),
+                                            _mm_loadu_ps(table + index[j + 4] - 1), 1);
+            };
+            const __m256 e0 = pair(0), e1 = pair(1), e2 = pair(2), e3 = pair(3);
+            const __m256 t0 = _mm256_unpacklo_ps(e0, e1), t1 = _mm256_unpacklo_ps(e2, e3);
+            const __m256 t2 = _mm256_unpackhi_ps(e0, e1), t3 = _mm256_unpackhi_ps(e2, e3);
+            const __m256 r0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+            const __m256 r1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+            const __m256 r2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+            const __m256 r3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+            const __m256 sum = _mm256_add_ps(_mm256_mul_ps(w0, r0), _mm256_mul_ps(w1, r1));
+            return _mm256_add_ps(_mm256_add_ps(sum, _mm256_mul_ps(w2, r2)), _mm256_mul_ps(w3, r3));
+        };
+        _mm256_storeu_ps(kernelOut + k, interpolate(kernel));
+        const __m256 s = interpolate(step);
+        _mm256_storeu_ps(stepOut + k, k >= 16 ? _mm256_sub_ps(s, one) : s);
+    }
+}
+#endif
+
 // kernelOut[k] = kernel read at tap k; stepOut[k] = step read at tap k,
 // less the unit step u(m) (1 for m >= 17, which is where the tick's own
 // hold takes over from the residual, since 0 < Z <= 1).
 inline void read(const float* kernel, const float* step, float tickFraction, float* kernelOut, float* stepOut) noexcept
 {
+#if MVT_TAPS_AVX
+    if (__builtin_cpu_supports("avx"))
+    {
+        readEight(kernel, step, tickFraction, kernelOut, stepOut);
+        return;
+    }
+#endif
 #if MVT_TAPS_SSE
     const __m128 z = _mm_set1_ps(tickFraction);
     const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), half = _mm_set1_ps(0.5f), six = _mm_set1_ps(6.0f);

@@ -25,6 +25,9 @@ float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t
     const DeviceClock::Tick tick = clock.advance(settings.deviceStep, settings.rateStep, settings.fastDevice);
     lastTick = tick;
 
+    // The due sum stays in a register: reading it back from the cells just
+    // written would wait on those stores.
+    float residual = stepResiduals.due(ringIndex);
     if (tick.ticked)
     {
         const TickTapCache::Taps& taps
@@ -37,10 +40,10 @@ float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t
         heldValue = quantise(v, settings.quantiserSteps, settings.maxLevel);
         const float height = heldValue - previous; // D
         if (height != 0.0f)
-            stepResiduals.add(ringIndex, taps.stepResidual, height);
+            residual = stepResiduals.add(ringIndex, taps.stepResidual, height);
     }
     heldRing.write(ringIndex, heldValue);
-    const float residual = stepResiduals.take(ringIndex);
+    stepResiduals.take(ringIndex);
 
     if (settings.fastDevice)
         return quantise(antiAliasRing.read(ringIndex, 31), settings.quantiserSteps, settings.maxLevel);

@@ -22,16 +22,19 @@ struct PendingResiduals
             c = 0.0f;
     }
 
-    void add(std::uint32_t ringIndex, const float* shape, float height) noexcept
+    // Returns the sum now due at ringIndex, this tick's share included.
+    float add(std::uint32_t ringIndex, const float* shape, float height) noexcept
     {
-        TapInterpolation::addScaled(cells + (ringIndex & (cycle - 1)), shape, height);
+        return TapInterpolation::addScaled(cells + (ringIndex & (cycle - 1)), shape, height);
     }
 
-    // The sum of the residuals due now; empties the cell.
-    float take(std::uint32_t ringIndex) noexcept
+    // The sum of the residuals due now, before any add at this index.
+    float due(std::uint32_t ringIndex) const noexcept { return cells[ringIndex & (cycle - 1)]; }
+
+    // Empties the cell of the residuals due now.
+    void take(std::uint32_t ringIndex) noexcept
     {
         const std::uint32_t cell = ringIndex & (cycle - 1);
-        const float due = cells[cell];
         cells[cell] = 0.0f;
         if (cell == cycle - 1)
             for (std::uint32_t i = 0; i < TapInterpolation::taps; ++i)
@@ -39,6 +42,5 @@ struct PendingResiduals
                 cells[i] = cells[cycle + i];
                 cells[cycle + i] = 0.0f;
             }
-        return due;
     }
 };

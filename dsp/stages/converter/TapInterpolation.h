@@ -190,16 +190,20 @@ inline float dotWithLast(const float* a, const float* b, float last) noexcept
 // The sum over k of a[k] x b[k], four lanes at a time.
 inline float dot(const float* a, const float* b) noexcept { return dotWithLast(a, b, b[taps - 1]); }
 
-// target[k] += shape[k] x height, for the 32 taps.
-inline void addScaled(float* target, const float* shape, float height) noexcept
+// target[k] += shape[k] x height, for the 32 taps; returns the new target[0].
+inline float addScaled(float* target, const float* shape, float height) noexcept
 {
 #if MVT_TAPS_SSE
     const __m128 h = _mm_set1_ps(height);
-    for (int k = 0; k < taps; k += 4)
+    const __m128 first = _mm_add_ps(_mm_loadu_ps(target), _mm_mul_ps(_mm_loadu_ps(shape), h));
+    _mm_storeu_ps(target, first);
+    for (int k = 4; k < taps; k += 4)
         _mm_storeu_ps(target + k, _mm_add_ps(_mm_loadu_ps(target + k), _mm_mul_ps(_mm_loadu_ps(shape + k), h)));
+    return _mm_cvtss_f32(first);
 #else
     for (int k = 0; k < taps; ++k)
         target[k] += shape[k] * height;
+    return target[0];
 #endif
 }
 } // namespace TapInterpolation

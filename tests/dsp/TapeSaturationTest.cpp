@@ -15,6 +15,30 @@ namespace
 {
 namespace JA = JilesAtherton;
 
+// The saturation alone, one sample at a time, the way the tape path drives it.
+struct SaturationRig
+{
+    explicit SaturationRig(float fs)
+    {
+        stage->setRate(fs);
+        stage->clear();
+        ring->clear();
+    }
+
+    float step(float input, float tapeDrive, float tapeBias, float speedFactor)
+    {
+        ring->write(clock.ringIndex, input);
+        stage->prepareSample(tapeDrive, tapeBias, speedFactor, clock.pastFirstSample);
+        const float y = stage->process(*ring, clock.ringIndex, clock.samplesSinceClear);
+        clock.advance();
+        return y;
+    }
+
+    std::unique_ptr<TapeSaturation> stage = std::make_unique<TapeSaturation>();
+    std::unique_ptr<TapeInputRing> ring = std::make_unique<TapeInputRing>();
+    SampleClock clock;
+};
+
 // The model's slope in double precision with the exact Langevin function.
 double referenceSlope(double m, double h, double direction, double pinningTerm)
 {
@@ -143,26 +167,18 @@ struct SaturationRun
     // Ratio of output to input level over the second half of one second.
     double gain(float amplitude) const
     {
-        auto stage = std::make_unique<TapeSaturation>();
-        auto ring = std::make_unique<TapeInputRing>();
-        stage->setRate(fs);
-        stage->clear();
-        ring->clear();
-        SampleClock clock;
+        SaturationRig rig(fs);
         const int n = int(fs);
         double in = 0.0, out = 0.0;
         for (int i = 0; i < n; ++i)
         {
             const float x = amplitude * std::sin(6.2831853f * 1000.0f * float(i) / fs);
-            ring->write(clock.ringIndex, x);
-            stage->prepareSample(tapeDrive, tapeBias, speedFactor, clock.pastFirstSample);
-            const float y = stage->process(*ring, clock.ringIndex, clock.samplesSinceClear);
+            const float y = rig.step(x, tapeDrive, tapeBias, speedFactor);
             if (i >= n / 2)
             {
                 in += double(x) * x;
                 out += double(y) * y;
             }
-            clock.advance();
         }
         return std::sqrt(out / in);
     }
@@ -229,55 +245,39 @@ TEST(TapeSaturation, OutputIsGatedForTheFirst96Samples)
 {
     // Whatever the input, the DC blocker's input is gated off while the
     // filters and the model start up; the 97th sample is its first step.
-    auto stage = std::make_unique<TapeSaturation>();
-    auto ring = std::make_unique<TapeInputRing>();
-    stage->setRate(44100.0f);
-    stage->clear();
-    ring->clear();
-    SampleClock clock;
+    SaturationRig rig(44100.0f);
     float decimatedBefore = 0.0f;
     for (int i = 0; i < 97; ++i)
     {
-        ring->write(clock.ringIndex, 0.8f * std::sin(0.3f * float(i)) + 0.2f);
-        stage->prepareSample(1.0f, 0.2f, 1.8276628f, clock.pastFirstSample);
-        decimatedBefore = stage->previousDecimated;
-        const float y = stage->process(*ring, clock.ringIndex, clock.samplesSinceClear);
+        decimatedBefore = rig.stage->previousDecimated;
+        const float y = rig.step(0.8f * std::sin(0.3f * float(i)) + 0.2f, 1.0f, 0.2f, 1.8276628f);
         if (i < 96)
             ASSERT_EQ(y, 0.0f) << "sample " << i;
         else
-            EXPECT_EQ(y, stage->dcGain * (stage->previousDecimated - decimatedBefore));
-        clock.advance();
+            EXPECT_EQ(y, rig.stage->dcGain * (rig.stage->previousDecimated - decimatedBefore));
     }
-    EXPECT_NE(stage->hysteresisOut, 0.0f);
+    EXPECT_NE(rig.stage->hysteresisOut, 0.0f);
 }
 
 TEST(TapeSaturation, SilenceStaysSilentAtCentreBiasAndSettlesOffCentre)
 {
     for (const float bias : { 0.5f, 0.0f, 1.0f })
     {
-        auto stage = std::make_unique<TapeSaturation>();
-        auto ring = std::make_unique<TapeInputRing>();
-        stage->setRate(48000.0f);
-        stage->clear();
-        ring->clear();
-        SampleClock clock;
+        SaturationRig rig(48000.0f);
         float peakLate = 0.0f;
         for (int i = 0; i < 96000; ++i)
         {
-            ring->write(clock.ringIndex, 0.0f);
-            stage->prepareSample(0.3f, bias, 1.0f, clock.pastFirstSample);
-            const float y = stage->process(*ring, clock.ringIndex, clock.samplesSinceClear);
+            const float y = rig.step(0.0f, 0.3f, bias, 1.0f);
             if (bias == 0.5f)
             {
                 ASSERT_EQ(y, 0.0f);
             }
             if (i >= 95000)
                 peakLate = std::fmax(peakLate, std::fabs(y));
-            clock.advance();
         }
         EXPECT_LT(peakLate, 1e-5f) << "bias " << bias;
         // Off centre the offset holds the tape at a constant magnetisation.
-        EXPECT_EQ(stage->magnetisation == 0.0f, bias == 0.5f) << "bias " << bias;
+        EXPECT_EQ(rig.stage->magnetisation == 0.0f, bias == 0.5f) << "bias " << bias;
     }
 }
 
@@ -285,26 +285,18 @@ TEST(TapeSaturation, DelaysTheSignalBy20Samples)
 {
     // Small impulse at drive 0: the model is nearly linear, so the response
     // peaks where the two half-band filters put their centres.
-    auto stage = std::make_unique<TapeSaturation>();
-    auto ring = std::make_unique<TapeInputRing>();
-    stage->setRate(48000.0f);
-    stage->clear();
-    ring->clear();
-    SampleClock clock;
+    SaturationRig rig(48000.0f);
     const int impulseAt = 200;
     int peakAt = -1;
     float peak = 0.0f;
     for (int i = 0; i < 400; ++i)
     {
-        ring->write(clock.ringIndex, i == impulseAt ? 0.001f : 0.0f);
-        stage->prepareSample(0.0f, 0.5f, 1.0f, clock.pastFirstSample);
-        const float y = stage->process(*ring, clock.ringIndex, clock.samplesSinceClear);
+        const float y = rig.step(i == impulseAt ? 0.001f : 0.0f, 0.0f, 0.5f, 1.0f);
         if (std::fabs(y) > peak)
         {
             peak = std::fabs(y);
             peakAt = i;
         }
-        clock.advance();
     }
     EXPECT_EQ(peakAt - impulseAt, 20);
     EXPECT_NEAR(peak, 0.001f, 0.0001f);
@@ -314,26 +306,18 @@ TEST(TapeSaturation, ABadInputSampleLeavesTheStateFinite)
 {
     for (const float bad : { notANumber, infinity, -infinity })
     {
-        auto stage = std::make_unique<TapeSaturation>();
-        auto ring = std::make_unique<TapeInputRing>();
-        stage->setRate(48000.0f);
-        stage->clear();
-        ring->clear();
-        SampleClock clock;
+        SaturationRig rig(48000.0f);
         float lateLevel = 0.0f;
         for (int i = 0; i < 48000; ++i)
         {
-            ring->write(clock.ringIndex, i == 1000 ? bad : 0.3f * std::sin(0.05f * float(i)));
-            stage->prepareSample(0.6f, 0.5f, 1.0f, clock.pastFirstSample);
-            const float y = stage->process(*ring, clock.ringIndex, clock.samplesSinceClear);
+            const float y = rig.step(i == 1000 ? bad : 0.3f * std::sin(0.05f * float(i)), 0.6f, 0.5f, 1.0f);
             ASSERT_TRUE(std::isfinite(y)) << "sample " << i;
-            ASSERT_TRUE(std::isfinite(stage->magnetisation)) << "sample " << i;
+            ASSERT_TRUE(std::isfinite(rig.stage->magnetisation)) << "sample " << i;
             if (i >= 47000)
                 lateLevel = std::fmax(lateLevel, std::fabs(y));
-            clock.advance();
         }
         // Still following the sine, not pinned at a bound.
         EXPECT_GT(lateLevel, 0.05f);
-        EXPECT_LT(std::fabs(stage->magnetisation), 700000.0f);
+        EXPECT_LT(std::fabs(rig.stage->magnetisation), 700000.0f);
     }
 }

@@ -43,7 +43,7 @@ juce::MemoryBlock bypassSection(bool bypassed, int claimedChildren = 0)
 class DamagedStateHostTest : public SavedStateHostTest
 {
 protected:
-    // A source whose parameters all differ from a fresh instance's, and our block of it.
+    // A source with a few parameters away from their defaults, and our block of it.
     void SetUp() override
     {
         SavedStateHostTest::SetUp();
@@ -54,6 +54,7 @@ protected:
         setParameterFromText(*source, "/Morvantine/Tape_Machine", "7");
         settle(*source);
         expected = savedValues(*source);
+        ASSERT_NE(expected, savedValues(*loadPrepared()));
         juce::MemoryBlock hostState;
         source->getStateInformation(hostState);
         block = ownBlock(hostState);

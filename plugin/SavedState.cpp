@@ -16,6 +16,21 @@ void logQuietlyTo(MVTAudioProcessor& processor, const char* line) noexcept
     {
     }
 }
+
+// The value tree skips a value equal to the one it holds, but a host may have
+// left a parameter off its legal values (0.49 on a switch that reads as off):
+// after a restore the host must read back exactly what the state holds.
+void snapParametersToState(juce::AudioProcessorValueTreeState& parameterState)
+{
+    for (auto* parameter : parameterState.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            if (auto* plain = parameterState.getRawParameterValue(ranged->paramID))
+            {
+                const float value = ranged->convertTo0to1(plain->load());
+                if (ranged->getValue() != value)
+                    ranged->setValueNotifyingHost(value);
+            }
+}
 } // namespace
 
 void MVTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
@@ -61,6 +76,7 @@ void MVTAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
                                                      return juce::Range<double>(range.start, range.end);
                                                  });
         parameterState.replaceState(newState);
+        snapParametersToState(parameterState);
         logToHost(StateRestore::describe(outcome, sizeInBytes));
     }
     catch (...)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git patch
   juce-modules-source faust
   libgtest-dev libbenchmark-dev
   libwebkit2gtk-4.1-dev

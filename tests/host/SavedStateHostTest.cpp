@@ -1,11 +1,6 @@
 // The saved state through the real VST3 host: the host wraps our block in its
 // own state data, and a fresh instance gets it back the way a project loads.
-#include <cstdlib>
-#include <cstring>
-#include <map>
-#include <optional>
-
-#include "HostFixture.h"
+#include "StateHostFixture.h"
 
 namespace
 {
@@ -16,88 +11,6 @@ bool isOurs(juce::AudioProcessorParameter& parameter)
 {
     return parameter.getName(1024).startsWith("/Morvantine/");
 }
-
-class SavedStateHostTest : public HostTest
-{
-protected:
-    void SetUp() override
-    {
-        if (const char* old = std::getenv("TMPDIR"))
-            previousTmpDir = old;
-        folder.createDirectory();
-        ::setenv("TMPDIR", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (previousTmpDir.has_value())
-            ::setenv("TMPDIR", previousTmpDir->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-        folder.deleteRecursively();
-    }
-
-    juce::String lastStateLine() const
-    {
-        juce::StringArray lines;
-        lines.addLines(folder.getChildFile("Thessalind_Morvantine").getChildFile("host.log").loadFileAsString());
-        for (int i = lines.size(); --i >= 0;)
-            if (lines[i].startsWith("[STATE] "))
-                return lines[i];
-        return {};
-    }
-
-    // The plug-in's own block inside the host's state: the host keeps the
-    // module's state base64-encoded, and JUCE's wrapper appends its private
-    // data after our block.
-    static juce::MemoryBlock ownBlock(const juce::MemoryBlock& hostState)
-    {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), int(hostState.getSize()));
-        juce::MemoryBlock component;
-        if (xml == nullptr || xml->getChildByName("IComponent") == nullptr
-            || ! component.fromBase64Encoding(xml->getChildByName("IComponent")->getAllSubText())
-            || component.getSize() < 8 || std::memcmp(component.getData(), "VC2!", 4) != 0)
-        {
-            ADD_FAILURE() << "no state block of ours in the host's state";
-            return {};
-        }
-        const auto size = juce::ByteOrder::littleEndianInt(static_cast<const char*>(component.getData()) + 4) + 9;
-        EXPECT_GT(component.getSize(), size) << "JUCE's private data follows our block";
-        return juce::MemoryBlock(component.getData(), juce::jmin(size_t(size), component.getSize()));
-    }
-
-    // Every parameter's plain value as the module itself saves it.
-    static std::map<juce::String, juce::String> savedValues(juce::AudioPluginInstance& plugin)
-    {
-        juce::MemoryBlock hostState;
-        plugin.getStateInformation(hostState);
-        const auto block = ownBlock(hostState);
-        std::map<juce::String, juce::String> values;
-        if (const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), int(block.getSize())))
-            for (auto* child : xml->getChildWithTagNameIterator("PARAM"))
-                values[child->getStringAttribute("id")] = child->getStringAttribute("value");
-        return values;
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> loadPrepared()
-    {
-        auto plugin = load();
-        if (plugin != nullptr)
-            plugin->prepareToPlay(48000.0, 512);
-        return plugin;
-    }
-
-    static void settle(juce::AudioPluginInstance& plugin)
-    {
-        // Parameter changes from the host side reach the module with a block.
-        renderThrough(plugin, makeDemoSignal(48000.0, 0.05), 512);
-        PluginHost::pump();
-    }
-
-    juce::File folder =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("mvt-state-host", "");
-    std::optional<std::string> previousTmpDir;
-};
 
 TEST_F(SavedStateHostTest, FreshInstanceGetsAllThirtyValuesBack)
 {
@@ -193,15 +106,45 @@ TEST_F(SavedStateHostTest, HostStateWithoutOurBlockIsIgnoredWithItsSize)
     settle(*fresh);
 
     // What an edited project could hold: the host's framing around junk.
-    const juce::MemoryBlock junk("not a Morvantine state at all", 29);
-    juce::XmlElement state("VST3PluginState");
-    state.createNewChildElement("IComponent")->addTextElement(junk.toBase64Encoding());
-    juce::MemoryBlock hostState;
-    juce::AudioProcessor::copyXmlToBinary(state, hostState);
-
+    const auto hostState = hostStateWith(juce::MemoryBlock("not a Morvantine state at all", 29));
     fresh->setStateInformation(hostState.getData(), int(hostState.getSize()));
     PluginHost::pump();
     EXPECT_EQ(lastStateLine(), "[STATE] ignored: not a Morvantine state (29 bytes)");
     EXPECT_FLOAT_EQ(findParameter(*fresh, "/Morvantine/Volume")->getValue(), 0.3f);
+}
+
+// A host may leave a switch between its values (pluginval sets a raw 0.49); a
+// restore must leave it reading exactly what the state holds, also when that
+// equals what the raw value already meant.
+TEST_F(SavedStateHostTest, SwitchesReadExactlyTheRestoredValue)
+{
+    struct Switch
+    {
+        const char* id;
+        float restored;
+    };
+    const Switch switches[] = { { "/Morvantine/Latch", 1.0f },   { "/Morvantine/Loop", 0.0f },
+                                { "/Morvantine/Mute", 1.0f },    { "/Morvantine/Stretch_Latch", 0.0f },
+                                { stretchOn, 0.0f },             { "/Morvantine/Sync_Stretch", 1.0f },
+                                { tapeStop, 0.0f } };
+
+    auto source = loadPrepared();
+    ASSERT_NE(source, nullptr);
+    for (const auto& s : switches)
+        findParameter(*source, s.id)->setValueNotifyingHost(s.restored);
+    settle(*source);
+    juce::MemoryBlock hostState;
+    source->getStateInformation(hostState);
+
+    auto fresh = loadPrepared();
+    ASSERT_NE(fresh, nullptr);
+    for (const auto& s : switches)
+        findParameter(*fresh, s.id)->setValueNotifyingHost(s.restored > 0.5f ? 0.51f : 0.49f);
+    settle(*fresh);
+    fresh->setStateInformation(hostState.getData(), int(hostState.getSize()));
+    PluginHost::pump();
+
+    for (const auto& s : switches)
+        EXPECT_EQ(findParameter(*fresh, s.id)->getValue(), s.restored) << s.id;
 }
 } // namespace

@@ -110,13 +110,14 @@ std::optional<std::string> applyAssignment(juce::AudioProcessor& plugin, const O
     auto* parameter = findParameter(plugin, assignment.path);
     if (parameter == nullptr)
         return "--set " + assignment.path.toStdString() + ": no such parameter";
-    const auto low = parseNumber(parameter->getText(0.0f, 64));
-    const auto high = parseNumber(parameter->getText(1.0f, 64));
+    // A switch shows "Off" and "On": its plain values are 0 and 1.
+    const auto low = parseNumber(parameter->getText(0.0f, 64)).value_or(0.0);
+    const auto high = parseNumber(parameter->getText(1.0f, 64)).value_or(1.0);
     const auto valueText = juce::String(assignment.value);
     parameter->setValueNotifyingHost(parameter->getValueForText(valueText));
-    if (low.has_value() && high.has_value() && (assignment.value < *low || assignment.value > *high))
+    if (assignment.value < low || assignment.value > high)
         std::cerr << "mvt-host: --set " << assignment.path << "=" << valueText << ": clamped to "
-                  << parameter->getText(parameter->getValue(), 64) << " (range " << *low << ".." << *high << ")\n";
+                  << parameter->getText(parameter->getValue(), 64) << " (range " << low << ".." << high << ")\n";
     return std::nullopt;
 }
 

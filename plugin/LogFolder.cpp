@@ -52,6 +52,7 @@ bool isSafeParentDirectory(const juce::String& path)
 
 // Creates folder and whichever of its parents are missing, each private to
 // this user; folders that already exist above them are left as they are.
+// An existing temporary folder is the user's choice and is used as it is.
 bool makePrivateDirectories(const juce::File& folder)
 {
     std::vector<juce::File> missing;
@@ -63,8 +64,9 @@ bool makePrivateDirectories(const juce::File& folder)
         missing.push_back(existing);
         existing = existing.getParentDirectory();
     }
-    if (missing.empty())
-        return isPrivateDirectory(folder.getFullPathName());
+    if (missing.size() <= 1)
+        return makePrivateDirectory(folder.getFullPathName());
+    // Folders of ours above the log folder: only where nobody can swap them.
     if (! isSafeParentDirectory(existing.getFullPathName()))
         return false;
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)

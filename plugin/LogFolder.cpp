@@ -132,9 +132,14 @@ public:
     void logMessage(const juce::String& message) override
     {
         const auto lineBytes = juce::int64(message.getNumBytesAsUTF8() + std::strlen(juce::NewLine::getDefault()));
+        // The check and the write go together, or two lines could both pass it.
+        const juce::ScopedLock lock(sizeCheckLock);
         if (getLogFile().getSize() + lineBytes <= fileSizeLimit())
             juce::FileLogger::logMessage(message);
     }
+
+private:
+    juce::CriticalSection sizeCheckLock;
 };
 } // namespace
 

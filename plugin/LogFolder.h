@@ -10,8 +10,11 @@
 juce::File getLogFolder();
 
 // Opens one of the shared log files in the log folder with JUCE's file logger
-// (trimmed to its last 128 KiB). Returns null, and the caller simply logs
-// nothing, when the folder cannot be made private to this user: a folder or
-// file planted by someone else (a link, another owner, writable by others)
-// would let them redirect our trimming and appending onto their target.
+// (trimmed to its last 128 KiB), creating the log folder and any missing
+// folder above it private to this user. Returns null, and the caller simply
+// logs nothing, when the folder cannot be made private to this user: a folder
+// or file planted by someone else (a link, another owner, writable by others)
+// would let them redirect our trimming and appending onto their target. Also
+// null when the file-size limit (ulimit -f) leaves no room to open the file;
+// later lines that would pass the limit are left out.
 std::unique_ptr<juce::FileLogger> openLogFile(const juce::String& fileName, const juce::String& welcomeText);

@@ -107,8 +107,11 @@ void MVTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     if (numSamples <= 0 || buffer.getNumChannels() < 2 || chunkSamples <= 0)
         return;
 
+    // A host can hand a parameter NaN (JUCE's range clamp lets it through), and
+    // the core's smoothers would hold on to it for good: keep the last finite value.
     for (const auto& binding : parameterBindings)
-        *binding.zone = binding.rawValue->load();
+        if (const float value = binding.rawValue->load(); std::isfinite(value))
+            *binding.zone = value;
 
     readHostTempo();
     *bpmZone = hostBpm < 30.0f ? 30.0f : juce::jmin(300.0f, hostBpm);

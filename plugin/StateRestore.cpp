@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <string>
 
+#include "LogText.h"
 #include "ParameterIds.h"
 #include "StateDocument.h"
 
@@ -158,7 +159,7 @@ juce::String describe(const Outcome& outcome, int sizeInBytes)
     juce::String line = "[STATE] restored v" + juce::String(outcome.version) + " state (" + juce::String(sizeInBytes)
                         + " bytes): " + juce::String(outcome.applied) + " params by ID";
     if (! outcome.dropped.isEmpty())
-        line << "; dropped: " << outcome.dropped.joinIntoString(", ");
+        line << "; dropped: " << visibleControls(outcome.dropped.joinIntoString(", "));
     return line;
 }
 } // namespace StateRestore

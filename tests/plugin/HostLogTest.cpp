@@ -1,5 +1,7 @@
 #include <cstdlib>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -114,4 +116,120 @@ TEST(HostLog, PlantedLinksAreNeverFollowed)
         p.prepareToPlay(48000.0, 64); // works the same without a log
     }
     EXPECT_FALSE(elsewhere.getChildFile("host.log").exists());
+}
+
+TEST(HostLog, MissingTemporaryFolderIsCreatedPrivateToTheUser)
+{
+    ScopedTemporaryFolder temp;
+    const auto notYet = temp.folder.getChildFile("not/yet/there");
+    ::setenv("TMPDIR", notYet.getFullPathName().toRawUTF8(), 1);
+    {
+        MVTAudioProcessor p;
+    }
+    const auto log = notYet.getChildFile("Thessalind_Morvantine/host.log");
+    EXPECT_TRUE(log.loadFileAsString().trimEnd().endsWith(loadLine));
+    for (auto folder = log.getParentDirectory(); folder != temp.folder; folder = folder.getParentDirectory())
+    {
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder.getFullPathName().toRawUTF8(), &info), 0) << folder.getFullPathName();
+        EXPECT_TRUE(S_ISDIR(info.st_mode)) << folder.getFullPathName();
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder.getFullPathName();
+    }
+}
+
+TEST(HostLog, MissingFoldersAreNeverMadeWhereOthersCouldSwapThem)
+{
+    ScopedTemporaryFolder temp;
+    // Writable by everyone and not sticky: anyone could rename our folder away.
+    const auto open = temp.folder.getChildFile("open");
+    open.createDirectory();
+    ::chmod(open.getFullPathName().toRawUTF8(), 0777);
+    ::setenv("TMPDIR", open.getChildFile("sub").getFullPathName().toRawUTF8(), 1);
+    {
+        MVTAudioProcessor p;
+        EXPECT_EQ(p.hostLog, nullptr);
+    }
+    EXPECT_FALSE(open.getChildFile("sub").exists());
+
+    // The same folder with the sticky bit, as /tmp is, is fine.
+    ::chmod(open.getFullPathName().toRawUTF8(), 01777);
+    {
+        MVTAudioProcessor p;
+        EXPECT_NE(p.hostLog, nullptr);
+    }
+    EXPECT_TRUE(open.getChildFile("sub/Thessalind_Morvantine/host.log").existsAsFile());
+}
+
+namespace
+{
+// Runs body in a child process with the file-size limit set to limitBytes;
+// returns the raw wait status.
+template <typename Body>
+int statusOfChildWithFileSizeLimit(rlim_t limitBytes, Body body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        const struct rlimit limit { limitBytes, limitBytes };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        body();
+        ::_exit(0);
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+} // namespace
+
+TEST(HostLog, FileSizeLimitSkipsLinesInsteadOfKillingTheHost)
+{
+    struct Case
+    {
+        int existingBytes;
+        rlim_t limit;
+        bool opens; // room for the trimmed file and the welcome block
+    };
+    const Case cases[] = {
+        { 150 * 1024, 50 * 1024, false }, // the trim alone would pass the limit
+        { 200 * 1024, 100 * 1024, false },
+        { 40 * 1024, 50 * 1024, true },   // opens; the long line below is left out
+        { 49 * 1024, 50 * 1024, true },
+    };
+    for (const auto& c : cases)
+    {
+        ScopedTemporaryFolder temp;
+        const auto logFolder = temp.hostLog().getParentDirectory();
+        logFolder.createDirectory();
+        ::chmod(logFolder.getFullPathName().toRawUTF8(), 0700);
+        juce::String old;
+        while (old.length() < c.existingBytes)
+            old << "old line .............................................................\n";
+        old = old.substring(old.length() - c.existingBytes);
+        temp.hostLog().replaceWithText(old, false, false, "\n");
+
+        const int status = statusOfChildWithFileSizeLimit(c.limit,
+                                                          [&]
+                                                          {
+                                                              MVTAudioProcessor p;
+                                                              if ((p.hostLog != nullptr) != c.opens)
+                                                                  ::_exit(3);
+                                                              p.logToHost("[STATE] " + juce::String::repeatedString("x", 20000));
+                                                              p.logToHost("[STATE] short line");
+                                                          });
+        const auto what = juce::String(c.existingBytes) + " bytes under a limit of " + juce::String(int(c.limit));
+        ASSERT_TRUE(WIFEXITED(status)) << what << ": signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+
+        const auto text = temp.hostLog().loadFileAsString();
+        if (! c.opens)
+        {
+            EXPECT_EQ(text, old) << what;
+            continue;
+        }
+        EXPECT_LE(temp.hostLog().getSize(), juce::int64(c.limit)) << what;
+        EXPECT_TRUE(text.startsWith(old)) << what;
+        EXPECT_TRUE(text.contains(loadLine)) << what;
+        EXPECT_TRUE(text.trimEnd().endsWith("[STATE] short line")) << what;
+        EXPECT_FALSE(text.contains("xxxxxxxxxx")) << what;
+    }
 }

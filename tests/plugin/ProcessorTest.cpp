@@ -1,5 +1,7 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -249,4 +251,54 @@ TEST(ProcessorBuses, OnlyStereoInAndOut)
     EXPECT_FALSE(p.acceptsMidi());
     EXPECT_FALSE(p.producesMidi());
     EXPECT_EQ(p.getName(), "Morvantine");
+}
+
+TEST(ProcessorParameters, NonFiniteValueFromTheHostChangesNothing)
+{
+    // Loud input into a latched stop at Stop Curve 0: a NaN Stop Curve once
+    // left the output at the clamp's -4 for the stop envelope's 55 ms and
+    // the stop dead after it; most other controls stuck at NaN for good.
+    const auto setPlain = [](MVTAudioProcessor& p, const juce::String& id, float plain)
+    {
+        auto* parameter = p.parameterState.getParameter(id);
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
+    };
+    const auto render = [&](const juce::String& poisoned)
+    {
+        MVTAudioProcessor p;
+        p.prepareToPlay(48000.0, 512);
+        setPlain(p, "/Morvantine/Latch", 1.0f);
+        setPlain(p, "/Morvantine/Tape_Stop", 1.0f);
+        setPlain(p, "/Morvantine/Stop_Curve", 0.0f);
+        setPlain(p, "/Morvantine/Input_Gain", -24.0f);
+        setPlain(p, "/Morvantine/Volume", 0.39f);
+        std::vector<float> out;
+        for (int block = 0; block < 16; ++block)
+        {
+            auto* parameter = poisoned.isEmpty() ? nullptr : p.parameterState.getParameter(poisoned);
+            const float before = parameter != nullptr ? parameter->getValue() : 0.0f;
+            if (block == 4 && parameter != nullptr)
+                parameter->setValueNotifyingHost(std::numeric_limits<float>::quiet_NaN());
+            auto buffer = toneBlock(512);
+            buffer.applyGain(4.0f / 0.3f);
+            process(p, buffer);
+            if (block == 4 && parameter != nullptr)
+                parameter->setValueNotifyingHost(before);
+            out.insert(out.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + 512);
+        }
+        return out;
+    };
+
+    const auto clean = render({});
+    MVTAudioProcessor layout;
+    for (auto* parameter : layout.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*>(parameter)->paramID;
+        const auto poisoned = render(id);
+        ASSERT_EQ(poisoned.size(), clean.size());
+        int differing = 0;
+        for (size_t i = 0; i < clean.size(); ++i)
+            differing += std::memcmp(&clean[i], &poisoned[i], sizeof(float)) != 0 ? 1 : 0;
+        EXPECT_EQ(differing, 0) << id << " set to NaN for one block";
+    }
 }

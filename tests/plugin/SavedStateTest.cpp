@@ -302,6 +302,22 @@ TEST_F(SavedStateTest, DropListNamesUnusedItemsInDocumentOrder)
     EXPECT_EQ(valueOf(stretch), stretchBefore);
 }
 
+TEST_F(SavedStateTest, DroppedTextCannotForgeLogLinesOrTerminalCodes)
+{
+    // A line break, a carriage return, an escape sequence, C1's CSI and a backslash inside an ID.
+    const auto block = blockFor(
+        document(param("x&#10;[LOAD] Morvantine 9.9.9: FORGED LINE&#13;\x1b[31m\xc2\x9b" "2J\\", "1")));
+
+    EXPECT_EQ(restore(block), restoredLine(1, block.getSize(), 0,
+                                           "; dropped: PARAM x\\n[LOAD] Morvantine 9.9.9: FORGED LINE\\r"
+                                           "\\x1b[31m\\x9b2J\\\\"));
+    const auto log = temporary.folder.getChildFile("Thessalind_Morvantine/host.log").loadFileAsString();
+    EXPECT_FALSE(log.containsChar(0x1b));
+    EXPECT_FALSE(log.containsChar(0x9b));
+    for (const auto& line : juce::StringArray::fromLines(log))
+        EXPECT_FALSE(line.contains("FORGED") && ! line.startsWith("[STATE] restored")) << line;
+}
+
 TEST_F(SavedStateTest, MomentaryControlsAreNeverRestoredHeld)
 {
     const auto block = blockFor(document(param(ParameterIds::tapeStop, "1") + param(ParameterIds::stretchOn, "1")));

@@ -1,8 +1,6 @@
 // mvt-host: a small command-line VST3 host for any bundle.
 //
-//   mvt-host info BUNDLE [--rate HZ]
-//   mvt-host render BUNDLE --out OUT.wav [--in IN.wav] [--rate HZ] [--block N]
-//            [--bpm BPM] [--seconds S] [--set PATH=VALUE]... [--load-state FILE] [--save-state FILE]
+// The options and their ranges: Options.cpp (mvt-host --help).
 #include <cstdio>
 #include <iostream>
 
@@ -12,51 +10,15 @@
 #include "../host/ModuleFactory.h"
 #include "../host/PluginHost.h"
 #include "../host/Vst3Query.h"
+#include "Options.h"
 
 namespace
 {
-struct Options
+// Every failure is one line on stderr that names what was wrong.
+int fail(const std::string& message, int code = 1)
 {
-    juce::String command, bundle, inFile, outFile, loadState, saveState;
-    double rate = 48000.0;
-    int block = 512;
-    double seconds = 4.0;
-    juce::Optional<double> bpm;
-    juce::StringArray sets;
-};
-
-int usage()
-{
-    std::cerr << "usage: mvt-host info BUNDLE [--rate HZ]\n"
-                 "       mvt-host render BUNDLE --out OUT.wav [--in IN.wav] [--rate HZ] [--block N] [--bpm BPM]\n"
-                 "                [--seconds S] [--set PATH=VALUE]... [--load-state FILE] [--save-state FILE]\n";
-    return 2;
-}
-
-bool parse(int argc, char** argv, Options& o)
-{
-    if (argc < 3)
-        return false;
-    o.command = argv[1];
-    o.bundle = juce::File::getCurrentWorkingDirectory().getChildFile(argv[2]).getFullPathName();
-    for (int i = 3; i < argc; ++i)
-    {
-        const juce::String arg = argv[i];
-        if (i + 1 >= argc)
-            return false;
-        const juce::String value = argv[++i];
-        if (arg == "--rate") o.rate = value.getDoubleValue();
-        else if (arg == "--block") o.block = value.getIntValue();
-        else if (arg == "--bpm") o.bpm = value.getDoubleValue();
-        else if (arg == "--seconds") o.seconds = value.getDoubleValue();
-        else if (arg == "--in") o.inFile = value;
-        else if (arg == "--out") o.outFile = value;
-        else if (arg == "--set") o.sets.add(value);
-        else if (arg == "--load-state") o.loadState = value;
-        else if (arg == "--save-state") o.saveState = value;
-        else return false;
-    }
-    return (o.command == "info" || o.command == "render") && o.rate > 0.0 && o.block > 0;
+    std::cerr << "mvt-host: " << message << "\n";
+    return code;
 }
 
 juce::File resolve(const juce::String& path)
@@ -87,10 +49,7 @@ int info(PluginHost& host, const Options& o)
     juce::String error;
     auto plugin = host.load(o.bundle, o.rate, o.block, error);
     if (plugin == nullptr)
-    {
-        std::cerr << "error: " << error << "\n";
-        return 1;
-    }
+        return fail(error.toStdString());
     const auto& d = plugin->getPluginDescription();
     std::cout << "plugin: name=\"" << d.name << "\" maker=\"" << d.manufacturerName << "\" category=\"" << d.category
               << "\" version=\"" << d.version << "\" inputs=" << d.numInputChannels
@@ -107,17 +66,59 @@ int info(PluginHost& host, const Options& o)
     return 0;
 }
 
-bool readWav(const juce::File& file, juce::AudioBuffer<float>& buffer, double& rate)
+// Reads at most what the file can hold: a header may claim any length.
+std::optional<std::string> readWav(const juce::File& file, juce::AudioBuffer<float>& buffer, double& rate)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr || reader->lengthInSamples > (juce::int64) 1 << 30)
-        return false;
-    buffer.setSize(2, int(reader->lengthInSamples));
-    reader->read(&buffer, 0, int(reader->lengthInSamples), 0, true, true);
+    if (reader == nullptr)
+        return std::string("not a readable WAV file");
+    const long long bytesPerFrame = (long long) reader->numChannels * (reader->bitsPerSample / 8);
+    if (bytesPerFrame <= 0)
+        return std::string("no channels or no sample size");
+    if (! (reader->sampleRate >= ToolLimits::minRate && reader->sampleRate <= ToolLimits::maxRate))
+        return "sample rate " + juce::String(reader->sampleRate).toStdString() + " Hz outside "
+               + juce::String(ToolLimits::minRate).toStdString() + ".." + juce::String(ToolLimits::maxRate).toStdString();
+    const long long frames = juce::jmin((long long) reader->lengthInSamples, file.getSize() / bytesPerFrame);
+    if (frames > ToolLimits::maxInputFrames)
+        return "more than " + std::to_string(ToolLimits::maxInputFrames) + " frames";
+    buffer.setSize(2, int(juce::jmax(0LL, frames)));
+    buffer.clear();
+    reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);
     rate = reader->sampleRate;
-    return true;
+    return std::nullopt;
+}
+
+// What this host's getStateInformation writes: the plug-in's component
+// state inside a "VST3PluginState" document. Anything else would be
+// ignored by the plug-in without a word.
+bool isHostState(const juce::MemoryBlock& data)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(data.getData(), int(data.getSize()));
+    if (xml == nullptr || ! xml->hasTagName("VST3PluginState"))
+        return false;
+    const auto* component = xml->getChildByName("IComponent");
+    juce::MemoryBlock decoded;
+    return component != nullptr && decoded.fromBase64Encoding(component->getAllSubText()) && decoded.getSize() > 0;
+}
+
+// Sets a parameter from its plain value; says when the plug-in's range
+// clamps it (the ends are read back through the parameter's own text).
+std::optional<std::string> applyAssignment(juce::AudioProcessor& plugin, const Options::Assignment& assignment)
+{
+    auto* parameter = findParameter(plugin, assignment.path);
+    if (parameter == nullptr)
+        return "--set " + assignment.path.toStdString() + ": no such parameter";
+    // A switch shows "Off" and "On": its plain values are 0 and 1.
+    const auto low = parseNumber(parameter->getText(0.0f, 64)).value_or(0.0);
+    const auto high = parseNumber(parameter->getText(1.0f, 64)).value_or(1.0);
+    const auto valueText = juce::String(assignment.value);
+    parameter->setValueNotifyingHost(parameter->getValueForText(valueText));
+    if (assignment.value < low || assignment.value > high)
+        std::cerr << "mvt-host: --set " << assignment.path << "=" << valueText << ": clamped to "
+                  << parameter->getText(parameter->getValue(), 64) << " (range " << low << ".." << high << ")\n";
+    return std::nullopt;
 }
 
 bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate)
@@ -136,53 +137,43 @@ bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, do
 
 int render(PluginHost& host, const Options& o)
 {
-    if (o.outFile.isEmpty())
-        return usage();
     juce::AudioBuffer<float> input;
     double rate = o.rate;
     if (o.inFile.isNotEmpty())
     {
-        if (! readWav(resolve(o.inFile), input, rate))
-        {
-            std::cerr << "error: cannot read " << o.inFile << "\n";
-            return 1;
-        }
+        if (const auto error = readWav(resolve(o.inFile), input, rate))
+            return fail("--in " + o.inFile.toStdString() + ": " + *error);
     }
     else
     {
         input = makeDemoSignal(rate, o.seconds);
     }
 
+    juce::MemoryBlock state;
+    if (o.loadState.isNotEmpty())
+    {
+        constexpr juce::int64 maxStateBytes = 64 << 20;
+        const auto file = resolve(o.loadState);
+        if (file.getSize() > maxStateBytes || ! file.loadFileAsData(state))
+            return fail("--load-state " + o.loadState.toStdString() + ": cannot read (missing or larger than 64 MB)");
+        if (! isHostState(state))
+            return fail("--load-state " + o.loadState.toStdString()
+                        + ": not a state saved by mvt-host --save-state; nothing applied");
+    }
+
     juce::String error;
     auto plugin = host.load(o.bundle, rate, o.block, error);
     if (plugin == nullptr)
-    {
-        std::cerr << "error: " << error << "\n";
-        return 1;
-    }
+        return fail(error.toStdString());
     if (o.loadState.isNotEmpty())
-    {
-        juce::MemoryBlock state;
-        if (! resolve(o.loadState).loadFileAsData(state))
-        {
-            std::cerr << "error: cannot read state " << o.loadState << "\n";
-            return 1;
-        }
         plugin->setStateInformation(state.getData(), int(state.getSize()));
-    }
     for (const auto& assignment : o.sets)
-    {
-        const auto path = assignment.upToFirstOccurrenceOf("=", false, false);
-        const auto value = assignment.fromFirstOccurrenceOf("=", false, false);
-        if (! setParameterFromText(*plugin, path, value))
-        {
-            std::cerr << "error: no parameter " << path << "\n";
-            return 1;
-        }
-    }
+        if (const auto message = applyAssignment(*plugin, assignment))
+            return fail(*message);
 
     FixedTempoPlayHead playHead;
-    playHead.bpm = o.bpm;
+    if (o.bpm.has_value())
+        playHead.bpm = *o.bpm;
     plugin->setPlayHead(&playHead);
     plugin->prepareToPlay(rate, o.block);
     auto output = renderThrough(*plugin, input, o.block);
@@ -190,22 +181,16 @@ int render(PluginHost& host, const Options& o)
 
     if (o.saveState.isNotEmpty())
     {
-        juce::MemoryBlock state;
+        state.reset();
         plugin->getStateInformation(state);
         if (! resolve(o.saveState).replaceWithData(state.getData(), state.getSize()))
-        {
-            std::cerr << "error: cannot write state " << o.saveState << "\n";
-            return 1;
-        }
+            return fail("--save-state " + o.saveState.toStdString() + ": cannot write");
     }
     juce::AudioBuffer<float> stereo(2, output.getNumSamples());
     for (int c = 0; c < 2; ++c)
         stereo.copyFrom(c, 0, output, c, 0, output.getNumSamples());
     if (! writeWav(resolve(o.outFile), stereo, rate))
-    {
-        std::cerr << "error: cannot write " << o.outFile << "\n";
-        return 1;
-    }
+        return fail("--out " + o.outFile.toStdString() + ": cannot write");
     std::cout << "rendered " << stereo.getNumSamples() << " samples at " << rate << " Hz, peak "
               << stereo.getMagnitude(0, stereo.getNumSamples()) << ", latency " << plugin->getLatencySamples()
               << " samples -> " << resolve(o.outFile).getFullPathName() << "\n";
@@ -215,9 +200,19 @@ int render(PluginHost& host, const Options& o)
 
 int main(int argc, char** argv)
 {
+    if (argc < 2)
+    {
+        std::cerr << usageText();
+        return 2;
+    }
+    if (juce::String(argv[1]) == "--help" || juce::String(argv[1]) == "-h")
+    {
+        std::cout << usageText();
+        return 0;
+    }
     Options options;
-    if (! parse(argc, argv, options))
-        return usage();
+    if (const auto error = parseOptions(argc, argv, options))
+        return fail(*error + " (mvt-host --help for usage)", 2);
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     PluginHost host;

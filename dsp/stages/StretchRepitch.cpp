@@ -17,6 +17,7 @@ void StretchRepitch::setRate(float sampleRate) noexcept
     rearmPeriod = int(0.25f * fs);
     jump = 5.0f * fs;
     stretchBuffer.zero();
+    unboundedAge = unboundedClean;
 }
 
 void StretchRepitch::clear() noexcept
@@ -30,6 +31,10 @@ void StretchRepitch::clear() noexcept
     geometry = GrainGeometry {};
     grainOut = 0.0f;
     stretchOut = 0.0f;
+    // The stores are kept but the writes restart at 0: an unbounded value
+    // anywhere in them is gone only once every position has been rewritten.
+    if (unboundedAge < 2 * storeLength)
+        unboundedAge = 0;
 }
 
 void StretchRepitch::beginBlock(const ControlValues& controls) noexcept
@@ -60,12 +65,26 @@ float StretchRepitch::step(float converterOut, const SampleContext& context) noe
     repitchWrite = reduceIndex(repitchPosition + 1, repitchStoreLength);
     const int saw = repitch.advanceSaw();
 
-    // Signal side.
+    // Signal side. A stage that is faded out exactly (a weight of 0) passes
+    // its input as is, which lets it skip its taps; unless a tap may read a
+    // value that turns 0 times it into NaN, or the input is -0, whose sign
+    // the skipped tap's would decide.
     stretchBuffer.write(write, converterOut);
-    grainOut = readGrains(stretchBuffer, write, previous, geometry, melodicMode, storeLength);
+    noteWritten(converterOut);
     const float mix = mixer.step(latch.stretchEngaged, fadeCoefficient);
-    stretchOut = (1.0f - mix) * converterOut + mix * grainOut;
+    if (mix == 0.0f && passesUnchanged(converterOut))
+        stretchOut = converterOut;
+    else
+    {
+        grainOut = readGrains(stretchBuffer, write, previous, geometry, melodicMode, storeLength);
+        stretchOut = (1.0f - mix) * converterOut + mix * grainOut;
+    }
 
     repitchBuffer.write(repitchPosition, stretchOut);
-    return repitch.process(repitchBuffer, repitchPosition, repitchStoreLength, saw, smoothed.repitch, stretchOut);
+    noteWritten(stretchOut);
+    const float semitones = smoothed.repitch;
+    const float envelope = repitch.stepEnvelope(semitones);
+    if (envelope == 0.0f && semitones == semitones && passesUnchanged(stretchOut))
+        return stretchOut;
+    return repitch.process(repitchBuffer, repitchPosition, repitchStoreLength, saw, semitones, stretchOut);
 }

@@ -2,7 +2,11 @@
 
 #include <cmath>
 
-void Converter::setRate(float fs) noexcept { rates = ConverterRates::forRate(fs); }
+void Converter::setRate(float fs) noexcept
+{
+    rates = ConverterRates::forRate(fs);
+    designedFor.forget();
+}
 
 void Converter::clear() noexcept
 {
@@ -20,7 +24,8 @@ void Converter::clear() noexcept
 
 void Converter::beginBlock(const ControlValues& controls) noexcept
 {
-    block = ConverterBlock::forControls(controls, rates);
+    if (designedFor.changed(controls))
+        block = ConverterBlock::forControls(controls, rates);
 }
 
 float Converter::step(float inputSum, const SampleContext& context) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../ControlValues.h"
+#include "../ControlsSeen.h"
 #include "../Ring.h"
 #include "../SampleContext.h"
 #include "converter/BandLimitedHold.h"
@@ -33,6 +34,7 @@ struct Converter
 
     ConverterRates rates;
     ConverterBlock block;
+    ControlsSeen designedFor;
 
     DecibelGain inputGain;
     DecibelGain outputGain;

@@ -16,6 +16,7 @@ void StretchRepitch::setRate(float sampleRate) noexcept
     melodicMinimumGrain = int(0.08f * fs);
     rearmPeriod = int(0.25f * fs);
     jump = 5.0f * fs;
+    designedFor.forget();
     stretchBuffer.zero();
     unboundedAge = unboundedClean;
 }
@@ -39,6 +40,8 @@ void StretchRepitch::clear() noexcept
 
 void StretchRepitch::beginBlock(const ControlValues& controls) noexcept
 {
+    if (!designedFor.changed(controls))
+        return;
     melodicMode = controls.mode == 1.0f;
     syncOn = truncateToIndex(controls.syncStretch) != 0;
     stretchLatchOn = controls.stretchLatch > 0.5f;

@@ -4,6 +4,7 @@
 
 #include "../CircularStore.h"
 #include "../ControlValues.h"
+#include "../ControlsSeen.h"
 #include "../SampleContext.h"
 #include "stretch/GrainClock.h"
 #include "stretch/GrainGeometry.h"
@@ -36,6 +37,7 @@ struct StretchRepitch
     bool stretchLatchOff = true;
     float stretchOn = 0.0f;
     float fadeCoefficient = 0.0f;
+    ControlsSeen designedFor;
 
     // Running state.
     int stretchWrite = 0;

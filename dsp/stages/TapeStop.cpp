@@ -27,6 +27,7 @@ void TapeStop::setRate(float sampleRate) noexcept
     envelopeCoefficient = std::exp(-125.0f / fs);
     envelopeInput = 1.0f - envelopeCoefficient;
     tapeStopBuffer.zero();
+    designedFor.forget();
 }
 
 void TapeStop::clear() noexcept
@@ -47,6 +48,8 @@ void TapeStop::clear() noexcept
 
 void TapeStop::beginBlock(const ControlValues& controls) noexcept
 {
+    if (!designedFor.changed(controls))
+        return;
     latchOn = controls.latch > 0.5f;
     latchOff = controls.latch < 0.5f;
     loopOn = controls.loop > 0.5f;

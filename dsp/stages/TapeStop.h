@@ -2,6 +2,7 @@
 
 #include "../CircularStore.h"
 #include "../ControlValues.h"
+#include "../ControlsSeen.h"
 #include "../SampleContext.h"
 
 // Tape stop: stores tapeMixOut in tapeStopBuffer, plays it back along the
@@ -33,6 +34,7 @@ struct TapeStop
     float stopPeriod = 1.0f;
     float inverseStopPeriod = 1.0f;
     float twoStopPeriods = 2.0f;
+    ControlsSeen designedFor;
 
     // Running state.
     float stopLatched = 0.0f;

@@ -21,6 +21,9 @@
 class MVTDSP : public dsp
 {
 public:
+    // Written out so that value-initialisation (make_unique) does not zero
+    // the whole object first: init() zeroes only what the rate uses.
+    MVTDSP() noexcept {}
     int getNumInputs() override { return 2; }
     int getNumOutputs() override { return 2; }
 

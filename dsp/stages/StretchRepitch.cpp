@@ -10,14 +10,14 @@ void StretchRepitch::setRate(float sampleRate) noexcept
     storeLength = int(10.0f * fs);
     repitchStoreLength = int(2.0f * fs);
     repitch.setRate(fs);
-    repitchBuffer.zero();
+    repitchBuffer.zero(repitchStoreLength);
 
     grainScale = 0.001f * fs;
     melodicMinimumGrain = int(0.08f * fs);
     rearmPeriod = int(0.25f * fs);
     jump = 5.0f * fs;
     designedFor.forget();
-    stretchBuffer.zero();
+    stretchBuffer.zero(storeLength);
     unboundedAge = unboundedClean;
 }
 

@@ -16,7 +16,7 @@
 // two-tap repitch (repitchBuffer). Takes converterOut, gives repitchOut.
 struct StretchRepitch
 {
-    void setRate(float fs) noexcept; // also zero-fills the two stores
+    void setRate(float fs) noexcept; // also zero-fills the two stores' used lengths
     void clear() noexcept;           // running state only; the stores are kept
     void beginBlock(const ControlValues& controls) noexcept;
     float step(float converterOut, const SampleContext& context) noexcept;

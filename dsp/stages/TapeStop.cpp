@@ -26,7 +26,7 @@ void TapeStop::setRate(float sampleRate) noexcept
     maxPlayerLag = storeLength - 4;
     envelopeCoefficient = std::exp(-125.0f / fs);
     envelopeInput = 1.0f - envelopeCoefficient;
-    tapeStopBuffer.zero();
+    tapeStopBuffer.zero(storeLength);
     designedFor.forget();
 }
 

@@ -11,7 +11,7 @@
 // resume, one Stop Time each).
 struct TapeStop
 {
-    void setRate(float fs) noexcept; // also zero-fills the store
+    void setRate(float fs) noexcept; // also zero-fills the store's used length
     void clear() noexcept;           // running state only; the store is kept
     void beginBlock(const ControlValues& controls) noexcept;
     float step(float tapeMixOut, const SampleContext& context) noexcept;

@@ -56,9 +56,23 @@ public:
     ControlSmoothing smoothing;
     SampleClock clock;
 
+    // Samples per stage-by-stage pass, and what a pass hands between stages.
+    static constexpr int passLength = 64;
+    struct PassScratch
+    {
+        SmoothedControls smoothed[passLength];
+        SampleClock clocks[passLength];
+        float signal[passLength];
+    };
+    PassScratch pass;
+
     Converter converter;
     StretchRepitch stretchRepitch;
     TapeInputRing tapeInputRing;
     TapePath tapePath;
     TapeStop tapeStop;
+
+private:
+    void runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTFLOAT* out0, FAUSTFLOAT* out1,
+                 const ControlValues& controls) noexcept;
 };

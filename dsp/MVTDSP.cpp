@@ -85,10 +85,8 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
     }
 
     for (int i = 0; i < n; ++i)
-    {
-        const float inputSum = in0[i] + in1[i];
-        p.signal[i] = converter.step(inputSum, { p.smoothed[i], p.clocks[i] }); // converterOut
-    }
+        p.signal[i] = in0[i] + in1[i]; // inputSum
+    converter.process(n, p.signal, p.smoothed, p.clocks); // converterOut
     for (int i = 0; i < n; ++i)
         p.signal[i] = stretchRepitch.step(p.signal[i], { p.smoothed[i], p.clocks[i] }); // repitchOut
     for (int i = 0; i < n; ++i)

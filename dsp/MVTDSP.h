@@ -57,7 +57,7 @@ public:
     SampleClock clock;
 
     // Samples per stage-by-stage pass, and what a pass hands between stages.
-    static constexpr int passLength = 64;
+    static constexpr int passLength = maxPassLength;
     struct PassScratch
     {
         SmoothedControls smoothed[passLength];

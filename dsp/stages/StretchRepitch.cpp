@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "../SameBits.h"
+
 #include "stretch/GrainTaps.h"
 
 void StretchRepitch::setRate(float sampleRate) noexcept
@@ -17,6 +19,7 @@ void StretchRepitch::setRate(float sampleRate) noexcept
     rearmPeriod = int(0.25f * fs);
     jump = 5.0f * fs;
     designedFor.forget();
+    geometryValid = false;
     stretchBuffer.zero(storeLength);
     unboundedAge = unboundedClean;
 }
@@ -30,6 +33,7 @@ void StretchRepitch::clear() noexcept
     mixer = StretchMixer {};
     repitch.clear();
     geometry = GrainGeometry {};
+    geometryValid = false;
     grainOut = 0.0f;
     stretchOut = 0.0f;
     // The stores are kept but the writes restart at 0: an unbounded value
@@ -42,6 +46,7 @@ void StretchRepitch::beginBlock(const ControlValues& controls) noexcept
 {
     if (!designedFor.changed(controls))
         return;
+    geometryValid = false;
     melodicMode = controls.mode == 1.0f;
     syncOn = truncateToIndex(controls.syncStretch) != 0;
     stretchLatchOn = controls.stretchLatch > 0.5f;
@@ -57,7 +62,14 @@ float StretchRepitch::step(float converterOut, const SampleContext& context) noe
     const SmoothedControls& smoothed = context.smoothed;
 
     // Control side: grain shape, engagement, read position, store positions.
-    geometry = shapeGrain(smoothed.grainSize, smoothed.stretch, melodicMode, syncOn, grainScale, melodicMinimumGrain);
+    // A settled smoother repeats its value exactly: the shape is then the same.
+    if (!(geometryValid && sameBits(smoothed.grainSize, shapedGrainSize) && sameBits(smoothed.stretch, shapedStretch)))
+    {
+        geometry = shapeGrain(smoothed.grainSize, smoothed.stretch, melodicMode, syncOn, grainScale, melodicMinimumGrain);
+        shapedGrainSize = smoothed.grainSize;
+        shapedStretch = smoothed.stretch;
+        geometryValid = true;
+    }
     const bool justEngaged = latch.step(stretchOn, stretchLatchOn, stretchLatchOff);
     const bool rearm = justEngaged || context.clock.samplesSinceClear < rearmPeriod;
     const GrainPosition previous = grains.advance(geometry, rearm, jump, storeLength);

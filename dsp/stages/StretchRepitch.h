@@ -50,6 +50,9 @@ struct StretchRepitch
     // The last sample's grain shape and intermediate signals, kept for tests
     // (grainOut as of the last sample the grains were heard).
     GrainGeometry geometry;
+    bool geometryValid = false; // geometry is shapeGrain of the two below
+    float shapedGrainSize = 0.0f;
+    float shapedStretch = 0.0f;
     float grainOut = 0.0f;
     float stretchOut = 0.0f;
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "../SameBits.h"
 #include "tapestop/SpeedCurve.h"
 #include "tapestop/StopTime.h"
 
@@ -92,7 +93,16 @@ float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
 
     loopCounter = loopOn && loopCounter < twoStopPeriods ? loopCounter + 1.0f : 0.0f;
 
-    tapeSpeed = tapeSpeedFor(stopProgress, context.smoothed.stopCurve);
+    // Idle, or at a standstill, with the curve settled: the same speed again.
+    const float curve = context.smoothed.stopCurve;
+    if (!(speedValid && sameBits(stopProgress, speedProgress) && sameBits(curve, speedCurve)))
+    {
+        tapeSpeedValue = tapeSpeedFor(stopProgress, curve);
+        speedProgress = stopProgress;
+        speedCurve = curve;
+        speedValid = true;
+    }
+    tapeSpeed = tapeSpeedValue;
 
     const int w = tapeStopWrite;
     if (tapeSpeed >= writeStallSpeed)

@@ -45,6 +45,10 @@ struct TapeStop
     int tapeStopRead = 0;
     float tapeStopFrac = 0.0f;
     float stopEnvelope = 0.0f;
+    bool speedValid = false; // tapeSpeedValue is tapeSpeedFor of the two below
+    float speedProgress = 0.0f;
+    float speedCurve = 0.0f;
+    float tapeSpeedValue = 1.0f;
 
     // The last sample's intermediate values, kept for inspection.
     bool stopEngaged = false;

@@ -3,15 +3,22 @@
 // Large circular store whose used length (its modulus) depends on the sample
 // rate. Every access clamps its index into the array, so an index computed
 // from a bad value can never reach outside the object.
+//
+// The array has no initialiser, and only the used length is zeroed: the
+// pages beyond it are never touched, so an instance at 48 kHz stays resident
+// at a quarter of its size at 192 kHz.
 template <int Capacity>
 struct CircularStore
 {
     float data[Capacity];
 
-    void zero() noexcept
+    // Also zeroes the last cell, the one a clamped index past the end reads.
+    void zero(int usedLength) noexcept
     {
-        for (auto& v : data)
-            v = 0.0f;
+        const int used = clampIndex(usedLength - 1) + 1;
+        for (int i = 0; i < used; ++i)
+            data[i] = 0.0f;
+        data[Capacity - 1] = 0.0f;
     }
 
     static int clampIndex(int index) noexcept

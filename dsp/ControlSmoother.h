@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstring>
+
 #include "ControlValues.h"
+#include "blocks/FourLanes.h"
 
 // Control smoothing without a start-up glide: the residual r is what is still
 // to travel, so on the first sample after a clear (pastFirstSample = 0) the
@@ -21,30 +24,38 @@ struct ControlSmoother
 
 constexpr float controlSmoothingCoefficient = 0.999f;
 
-// The thirteen per-sample smoothers of the control side.
+// The thirteen per-sample smoothers of the control side, four side by side
+// in SIMD lanes: each lane does ControlSmoother's operations in its order, so
+// the values are the same bits. Lane k smooths the k-th field of
+// SmoothedControls; the last three lanes idle at 0.
 struct ControlSmoothing
 {
-    ControlSmoother mute, volume, stopCurve, tapeWear, oneMinusTapeBias, tapeDrive, repitch,
-        grainSize, stretch, outputGain, inputGain, wowFlutter, tapeMix;
+    static constexpr int count = 13;
+    static constexpr int lanes = 16;
+    static_assert(sizeof(SmoothedControls) == count * sizeof(float), "SmoothedControls is 13 floats in lane order");
+
+    alignas(16) float previousValue[lanes] {};
+    alignas(16) float residual[lanes] {};
 
     SmoothedControls step(const ControlValues& c, int pastFirstSample) noexcept
     {
-        constexpr float k = controlSmoothingCoefficient;
-        const int p = pastFirstSample;
-        return {
-            mute.step(c.mute, p, k),
-            volume.step(c.volume, p, k),
-            stopCurve.step(c.stopCurve, p, k),
-            tapeWear.step(c.tapeWear, p, k),
-            oneMinusTapeBias.step(1.0f - c.tapeBias, p, k),
-            tapeDrive.step(c.tapeDrive, p, k),
-            repitch.step(c.repitch, p, k),
-            grainSize.step(c.grainSize, p, k),
-            stretch.step(c.stretch, p, k),
-            outputGain.step(c.outputGain, p, k),
-            inputGain.step(c.inputGain, p, k),
-            wowFlutter.step(c.wowFlutter, p, k),
-            tapeMix.step(c.tapeMix, p, k),
+        alignas(16) const float value[lanes] = {
+            c.mute,     c.volume,  c.stopCurve,  c.tapeWear,   1.0f - c.tapeBias, c.tapeDrive, c.repitch, c.grainSize,
+            c.stretch,  c.outputGain, c.inputGain, c.wowFlutter, c.tapeMix,       0.0f,        0.0f,      0.0f,
         };
+        const FourLanes k = FourLanes::all(controlSmoothingCoefficient);
+        const FourLanes p = FourLanes::all(float(pastFirstSample));
+        alignas(16) float smoothed[lanes];
+        for (int i = 0; i < lanes; i += 4)
+        {
+            const FourLanes v = FourLanes::load(value + i);
+            const FourLanes r = k * (FourLanes::load(residual + i) + p * (v - FourLanes::load(previousValue + i)));
+            r.store(residual + i);
+            v.store(previousValue + i);
+            (v - r).store(smoothed + i);
+        }
+        SmoothedControls out;
+        std::memcpy(&out, smoothed, sizeof out);
+        return out;
     }
 };

@@ -61,27 +61,46 @@ void MVTDSP::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
     tapePath.beginBlock(controls);
     tapeStop.beginBlock(controls);
 
-    const FAUSTFLOAT* in0 = inputs[0];
-    const FAUSTFLOAT* in1 = inputs[1];
-    FAUSTFLOAT* out0 = outputs[0];
-    FAUSTFLOAT* out1 = outputs[1];
-
-    for (int i = 0; i < count; ++i)
+    for (int start = 0; start < count; start += passLength)
     {
-        const SmoothedControls smoothed = smoothing.step(controls, clock.pastFirstSample);
-        const SampleContext context { smoothed, clock };
+        const int n = count - start < passLength ? count - start : passLength;
+        runPass(n, inputs[0] + start, inputs[1] + start, outputs[0] + start, outputs[1] + start, controls);
+    }
+}
 
-        const float inputSum = in0[i] + in1[i];
-        const float converterOut = converter.step(inputSum, context);
-        const float repitchOut = stretchRepitch.step(converterOut, context);
-        tapeInputRing.write(clock.ringIndex, repitchOut);
-        const float tapeMixOut = tapePath.step(tapeInputRing, context);
-        const float chainOut = tapeStop.step(tapeMixOut, context);
+// Each stage's state depends only on its own past and the signal handed to
+// it, so a run of samples can go through one stage after the other, in the
+// same order per stage as sample by sample. Short loops let the processor
+// overlap one sample's filter chains with the next one's. The whole run's
+// inputs are read before any output is written: in-place buffers are safe.
+void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTFLOAT* out0, FAUSTFLOAT* out1,
+                     const ControlValues& controls) noexcept
+{
+    PassScratch& p = pass;
+    for (int i = 0; i < n; ++i)
+    {
+        p.smoothed[i] = smoothing.step(controls, clock.pastFirstSample);
+        p.clocks[i] = clock;
+        clock.advance();
+    }
 
-        const float out = outputStage(chainOut, smoothed.volume, smoothed.mute);
+    for (int i = 0; i < n; ++i)
+        p.signal[i] = in0[i] + in1[i]; // inputSum
+    converter.process(n, p.signal, p.smoothed, p.clocks); // converterOut
+    for (int i = 0; i < n; ++i)
+        p.signal[i] = stretchRepitch.step(p.signal[i], { p.smoothed[i], p.clocks[i] }); // repitchOut
+    for (int i = 0; i < n; ++i)
+    {
+        tapeInputRing.write(p.clocks[i].ringIndex, p.signal[i]);
+        p.signal[i] = tapePath.step(tapeInputRing, { p.smoothed[i], p.clocks[i] }); // tapeMixOut
+    }
+    for (int i = 0; i < n; ++i)
+        p.signal[i] = tapeStop.step(p.signal[i], { p.smoothed[i], p.clocks[i] }); // chainOut
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float out = outputStage(p.signal[i], p.smoothed[i].volume, p.smoothed[i].mute);
         out0[i] = out;
         out1[i] = out;
-
-        clock.advance();
     }
 }

@@ -21,6 +21,9 @@
 class MVTDSP : public dsp
 {
 public:
+    // Written out so that value-initialisation (make_unique) does not zero
+    // the whole object first: init() zeroes only what the rate uses.
+    MVTDSP() noexcept {}
     int getNumInputs() override { return 2; }
     int getNumOutputs() override { return 2; }
 
@@ -53,9 +56,23 @@ public:
     ControlSmoothing smoothing;
     SampleClock clock;
 
+    // Samples per stage-by-stage pass, and what a pass hands between stages.
+    static constexpr int passLength = maxPassLength;
+    struct PassScratch
+    {
+        SmoothedControls smoothed[passLength];
+        SampleClock clocks[passLength];
+        float signal[passLength];
+    };
+    PassScratch pass;
+
     Converter converter;
     StretchRepitch stretchRepitch;
     TapeInputRing tapeInputRing;
     TapePath tapePath;
     TapeStop tapeStop;
+
+private:
+    void runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTFLOAT* out0, FAUSTFLOAT* out1,
+                 const ControlValues& controls) noexcept;
 };

@@ -10,3 +10,6 @@ struct SampleContext
     const SmoothedControls& smoothed;
     const SampleClock& clock;
 };
+
+// The frame hands a stage at most this many samples at a time.
+constexpr int maxPassLength = 64;

@@ -42,21 +42,37 @@ void benchmarkConverter(benchmark::State& state, int sampleRate, float device, f
         x = float(seed >> 8) * (2.0f / 16777216.0f) - 1.0f;
     }
 
+    // Ticks are counted sample by sample while warming up; the timed loop
+    // runs the converter in passes, as the core does.
     float sink = 0.0f;
     int64_t ticks = 0;
+    converter->beginBlock(controls);
+    for (int i = 0; i < 20 * block; ++i)
+    {
+        const SmoothedControls smoothed = smoothing.step(controls, clock.pastFirstSample);
+        sink += converter->step(in[i % block], SampleContext { smoothed, clock });
+        ticks += converter->hold.lastTick.ticked ? 1 : 0;
+        clock.advance();
+    }
+
+    SmoothedControls smoothed[maxPassLength];
+    SampleClock clocks[maxPassLength];
+    float signal[maxPassLength];
     const auto runBlock = [&] {
         converter->beginBlock(controls);
-        for (int i = 0; i < block; ++i)
+        for (int start = 0; start < block; start += maxPassLength)
         {
-            const SmoothedControls smoothed = smoothing.step(controls, clock.pastFirstSample);
-            sink += converter->step(in[i], SampleContext { smoothed, clock });
-            ticks += converter->hold.lastTick.ticked ? 1 : 0;
-            clock.advance();
+            for (int i = 0; i < maxPassLength; ++i)
+            {
+                smoothed[i] = smoothing.step(controls, clock.pastFirstSample);
+                clocks[i] = clock;
+                clock.advance();
+                signal[i] = in[start + i];
+            }
+            converter->process(maxPassLength, signal, smoothed, clocks);
+            sink += signal[maxPassLength - 1];
         }
     };
-    for (int i = 0; i < 20; ++i)
-        runBlock();
-    ticks = 0;
 
     for (auto _ : state)
     {
@@ -64,7 +80,7 @@ void benchmarkConverter(benchmark::State& state, int sampleRate, float device, f
         benchmark::DoNotOptimize(sink);
     }
     reportPerSample(state, block);
-    state.counters["ticks_per_sample"] = double(ticks) / (double(state.iterations()) * block);
+    state.counters["ticks_per_sample"] = double(ticks) / (20.0 * block);
 #if defined(__SSE__)
     _mm_setcsr(savedCsr);
 #endif

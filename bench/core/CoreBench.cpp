@@ -22,7 +22,8 @@ void heavy(MVTDSP& core)
 }
 } // namespace
 
-BENCHMARK_CAPTURE(benchmarkCore, defaults_48k, 48000, defaults)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(benchmarkCore, defaults_192k, 192000, defaults)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(benchmarkCore, heavy_48k, 48000, heavy)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(benchmarkCore, heavy_192k, 192000, heavy)->Unit(benchmark::kMicrosecond);
+// Block sizes 16 and 512: the per-block set-up must not dominate small blocks.
+BENCHMARK_CAPTURE(benchmarkCoreBlock, defaults_48k, 48000, defaults)->Arg(512)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(benchmarkCoreBlock, defaults_192k, 192000, defaults)->Arg(512)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(benchmarkCoreBlock, heavy_48k, 48000, heavy)->Arg(512)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(benchmarkCoreBlock, heavy_192k, 192000, heavy)->Arg(512)->Arg(16)->Unit(benchmark::kMicrosecond);

@@ -1,9 +1,14 @@
 // The processor's block callback as a host calls it: the built bundle loaded
-// through JUCE's VST3 hosting code, 512-sample blocks.
+// through JUCE's VST3 hosting code, 512-sample blocks. Beside it, the core
+// alone on the same signal, blocks and denormal mode: the callback's cost
+// over the core's is the wrapper's and the host's share.
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 #include "BenchCounters.h"
 
+#include "MVTDSP.h"
 #include "PluginHost.h"
 
 namespace
@@ -38,9 +43,34 @@ void blockCallback(benchmark::State& state, double sampleRate)
     plugin->releaseResources();
     reportPerSample(state, block, sampleRate);
 }
+
+void coreAlone(benchmark::State& state, double sampleRate)
+{
+    constexpr int block = 512;
+    juce::ScopedNoDenormals noDenormals; // as in the processor's block callback
+    auto core = std::make_unique<MVTDSP>();
+    core->init(int(sampleRate));
+    auto input = makeDemoSignal(sampleRate, 1.0);
+    juce::AudioBuffer<float> buffer(2, block);
+    int offset = 0;
+    for (auto _ : state)
+    {
+        if (offset + block > input.getNumSamples())
+            offset = 0;
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom(c, 0, input, c, offset, block);
+        float* channels[2] = { buffer.getWritePointer(0), buffer.getWritePointer(1) };
+        core->compute(block, channels, channels);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+        offset += block;
+    }
+    reportPerSample(state, block, sampleRate);
+}
 } // namespace
 
 BENCHMARK_CAPTURE(blockCallback, host_48k, 48000.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(coreAlone, core_48k, 48000.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(blockCallback, host_192k, 192000.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(coreAlone, core_192k, 192000.0)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -2,7 +2,11 @@
 
 #include <cmath>
 
-void Converter::setRate(float fs) noexcept { rates = ConverterRates::forRate(fs); }
+void Converter::setRate(float fs) noexcept
+{
+    rates = ConverterRates::forRate(fs);
+    designedFor.forget();
+}
 
 void Converter::clear() noexcept
 {
@@ -20,33 +24,60 @@ void Converter::clear() noexcept
 
 void Converter::beginBlock(const ControlValues& controls) noexcept
 {
-    block = ConverterBlock::forControls(controls, rates);
+    if (designedFor.changed(controls))
+        block = ConverterBlock::forControls(controls, rates);
 }
 
 float Converter::step(float inputSum, const SampleContext& context) noexcept
 {
-    const std::uint32_t ringIndex = context.clock.ringIndex;
-    const DeviceSettings& device = block.device;
-    ConverterSignals& s = signals;
+    float signal = inputSum;
+    process(1, &signal, &context.smoothed, &context.clock);
+    return signal;
+}
 
-    const float g = inputGain(context.smoothed.inputGain);
-    const float x = inputSum;
-    inputRing.write(ringIndex, x * g);
+void Converter::process(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept
+{
+    if (n <= 0)
+        return;
+    const DeviceSettings& device = block.device;
+    Pass& p = pass;
 
     // The drive and its DC blocker run whatever the device.
-    const float driven = inputDrive.process(x, g, device.inputDrive, rates.dcBlockerOneMinusT,
-                                            rates.dcBlockerReciprocalOnePlusT);
-    s.driveOut = device.driveCurve ? driven : x * g * 0.5f;
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = inputGain(smoothed[i].inputGain);
+        const float x = signal[i];
+        inputRing.write(clocks[i].ringIndex, x * g);
+        const float driven = inputDrive.process(x, g, device.inputDrive, rates.dcBlockerOneMinusT,
+                                                rates.dcBlockerReciprocalOnePlusT);
+        p.driveOut[i] = device.driveCurve ? driven : x * g * 0.5f;
+    }
 
-    s.antiAliasOut = antiAlias.process(s.driveOut, block, rates);
-    s.holdOut = hold.step(antiAliasRing, ringIndex, s.antiAliasOut, block.hold);
-    antiAliasRing.write(ringIndex, s.antiAliasOut);
+    for (int i = 0; i < n; ++i)
+        p.antiAliasOut[i] = antiAlias.process(p.driveOut[i], block, rates);
 
-    const float reconstructed = reconstruction.process(s.holdOut, block, rates);
-    s.reconOut = device.reconstruction == ReconstructionPath::cleanDelay ? inputRing.read(ringIndex, 31) * 0.5f
-                                                                         : reconstructed;
+    for (int i = 0; i < n; ++i)
+    {
+        const std::uint32_t ringIndex = clocks[i].ringIndex;
+        p.holdOut[i] = hold.step(antiAliasRing, ringIndex, p.antiAliasOut[i], block.hold);
+        antiAliasRing.write(ringIndex, p.antiAliasOut[i]);
+    }
 
-    s.amigaOut = amiga.process(s.reconOut, block, rates);
-    s.converterOut = s.amigaOut * outputGain(context.smoothed.outputGain);
-    return s.converterOut;
+    for (int i = 0; i < n; ++i)
+    {
+        const float reconstructed = reconstruction.process(p.holdOut[i], block, rates);
+        p.reconOut[i] = device.reconstruction == ReconstructionPath::cleanDelay
+                            ? inputRing.read(clocks[i].ringIndex, 31) * 0.5f
+                            : reconstructed;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        p.amigaOut[i] = amiga.process(p.reconOut[i], block, rates);
+        signal[i] = p.amigaOut[i] * outputGain(smoothed[i].outputGain);
+    }
+
+    const int last = n - 1;
+    signals = { p.driveOut[last], p.antiAliasOut[last], p.holdOut[last],
+                p.reconOut[last], p.amigaOut[last], signal[last] };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../ControlValues.h"
+#include "../ControlsSeen.h"
 #include "../Ring.h"
 #include "../SampleContext.h"
 #include "converter/BandLimitedHold.h"
@@ -30,13 +31,20 @@ struct Converter
     void clear() noexcept;
     void beginBlock(const ControlValues& controls) noexcept;
     float step(float inputSum, const SampleContext& context) noexcept;
+    // The same for n <= maxPassLength samples: each part of the converter
+    // runs over all of them before the next, and `signal` turns from
+    // inputSum into converterOut in place.
+    void process(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept;
 
     ConverterRates rates;
     ConverterBlock block;
+    ControlsSeen designedFor;
 
     DecibelGain inputGain;
     DecibelGain outputGain;
-    Ring<32> inputRing; // inputSum x the input gain
+    // inputSum x the input gain, read 31 samples back after a whole pass
+    // has been written.
+    Ring<128> inputRing;
     InputDrive inputDrive;
     AntiAliasFilters antiAlias;
     WindowedRing<32> antiAliasRing;
@@ -46,4 +54,16 @@ struct Converter
 
     // The last sample's signals, for tests and measurements.
     ConverterSignals signals;
+
+private:
+    // One pass's intermediate signals.
+    struct Pass
+    {
+        float driveOut[maxPassLength];
+        float antiAliasOut[maxPassLength];
+        float holdOut[maxPassLength];
+        float reconOut[maxPassLength];
+        float amigaOut[maxPassLength];
+    };
+    Pass pass;
 };

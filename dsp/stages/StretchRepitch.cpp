@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "../SameBits.h"
+
 #include "stretch/GrainTaps.h"
 
 void StretchRepitch::setRate(float sampleRate) noexcept
@@ -10,13 +12,16 @@ void StretchRepitch::setRate(float sampleRate) noexcept
     storeLength = int(10.0f * fs);
     repitchStoreLength = int(2.0f * fs);
     repitch.setRate(fs);
-    repitchBuffer.zero();
+    repitchBuffer.zero(repitchStoreLength);
 
     grainScale = 0.001f * fs;
     melodicMinimumGrain = int(0.08f * fs);
     rearmPeriod = int(0.25f * fs);
     jump = 5.0f * fs;
-    stretchBuffer.zero();
+    designedFor.forget();
+    geometryValid = false;
+    stretchBuffer.zero(storeLength);
+    unboundedAge = unboundedClean;
 }
 
 void StretchRepitch::clear() noexcept
@@ -28,12 +33,20 @@ void StretchRepitch::clear() noexcept
     mixer = StretchMixer {};
     repitch.clear();
     geometry = GrainGeometry {};
+    geometryValid = false;
     grainOut = 0.0f;
     stretchOut = 0.0f;
+    // The stores are kept but the writes restart at 0: an unbounded value
+    // anywhere in them is gone only once every position has been rewritten.
+    if (unboundedAge < 2 * storeLength)
+        unboundedAge = 0;
 }
 
 void StretchRepitch::beginBlock(const ControlValues& controls) noexcept
 {
+    if (!designedFor.changed(controls))
+        return;
+    geometryValid = false;
     melodicMode = controls.mode == 1.0f;
     syncOn = truncateToIndex(controls.syncStretch) != 0;
     stretchLatchOn = controls.stretchLatch > 0.5f;
@@ -49,7 +62,14 @@ float StretchRepitch::step(float converterOut, const SampleContext& context) noe
     const SmoothedControls& smoothed = context.smoothed;
 
     // Control side: grain shape, engagement, read position, store positions.
-    geometry = shapeGrain(smoothed.grainSize, smoothed.stretch, melodicMode, syncOn, grainScale, melodicMinimumGrain);
+    // A settled smoother repeats its value exactly: the shape is then the same.
+    if (!(geometryValid && sameBits(smoothed.grainSize, shapedGrainSize) && sameBits(smoothed.stretch, shapedStretch)))
+    {
+        geometry = shapeGrain(smoothed.grainSize, smoothed.stretch, melodicMode, syncOn, grainScale, melodicMinimumGrain);
+        shapedGrainSize = smoothed.grainSize;
+        shapedStretch = smoothed.stretch;
+        geometryValid = true;
+    }
     const bool justEngaged = latch.step(stretchOn, stretchLatchOn, stretchLatchOff);
     const bool rearm = justEngaged || context.clock.samplesSinceClear < rearmPeriod;
     const GrainPosition previous = grains.advance(geometry, rearm, jump, storeLength);
@@ -60,12 +80,26 @@ float StretchRepitch::step(float converterOut, const SampleContext& context) noe
     repitchWrite = reduceIndex(repitchPosition + 1, repitchStoreLength);
     const int saw = repitch.advanceSaw();
 
-    // Signal side.
+    // Signal side. A stage that is faded out exactly (a weight of 0) passes
+    // its input as is, which lets it skip its taps; unless a tap may read a
+    // value that turns 0 times it into NaN, or the input is -0, whose sign
+    // the skipped tap's would decide.
     stretchBuffer.write(write, converterOut);
-    grainOut = readGrains(stretchBuffer, write, previous, geometry, melodicMode, storeLength);
+    noteWritten(converterOut);
     const float mix = mixer.step(latch.stretchEngaged, fadeCoefficient);
-    stretchOut = (1.0f - mix) * converterOut + mix * grainOut;
+    if (mix == 0.0f && passesUnchanged(converterOut))
+        stretchOut = converterOut;
+    else
+    {
+        grainOut = readGrains(stretchBuffer, write, previous, geometry, melodicMode, storeLength);
+        stretchOut = (1.0f - mix) * converterOut + mix * grainOut;
+    }
 
     repitchBuffer.write(repitchPosition, stretchOut);
-    return repitch.process(repitchBuffer, repitchPosition, repitchStoreLength, saw, smoothed.repitch, stretchOut);
+    noteWritten(stretchOut);
+    const float semitones = smoothed.repitch;
+    const float envelope = repitch.stepEnvelope(semitones);
+    if (envelope == 0.0f && semitones == semitones && passesUnchanged(stretchOut))
+        return stretchOut;
+    return repitch.process(repitchBuffer, repitchPosition, repitchStoreLength, saw, semitones, stretchOut);
 }

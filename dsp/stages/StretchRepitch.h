@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cmath>
+
 #include "../CircularStore.h"
 #include "../ControlValues.h"
+#include "../ControlsSeen.h"
 #include "../SampleContext.h"
 #include "stretch/GrainClock.h"
 #include "stretch/GrainGeometry.h"
@@ -13,7 +16,7 @@
 // two-tap repitch (repitchBuffer). Takes converterOut, gives repitchOut.
 struct StretchRepitch
 {
-    void setRate(float fs) noexcept; // also zero-fills the two stores
+    void setRate(float fs) noexcept; // also zero-fills the two stores' used lengths
     void clear() noexcept;           // running state only; the stores are kept
     void beginBlock(const ControlValues& controls) noexcept;
     float step(float converterOut, const SampleContext& context) noexcept;
@@ -34,6 +37,7 @@ struct StretchRepitch
     bool stretchLatchOff = true;
     float stretchOn = 0.0f;
     float fadeCoefficient = 0.0f;
+    ControlsSeen designedFor;
 
     // Running state.
     int stretchWrite = 0;
@@ -43,11 +47,39 @@ struct StretchRepitch
     StretchMixer mixer;
     RepitchShifter repitch;
 
-    // The last sample's grain shape and intermediate signals, kept for tests.
+    // The last sample's grain shape and intermediate signals, kept for tests
+    // (grainOut as of the last sample the grains were heard).
     GrainGeometry geometry;
+    bool geometryValid = false; // geometry is shapeGrain of the two below
+    float shapedGrainSize = 0.0f;
+    float shapedStretch = 0.0f;
     float grainOut = 0.0f;
     float stretchOut = 0.0f;
 
-    CircularStore<1920000> stretchBuffer; // 10 s at 192 kHz
-    CircularStore<384000> repitchBuffer;  // 2 s at 192 kHz
+    static constexpr int stretchCapacity = 1920000; // 10 s at 192 kHz
+    static constexpr int repitchCapacity = 384000;  // 2 s at 192 kHz
+
+    // Writes since a value that may not be bounded (NaN, Inf, or so large
+    // that an interpolation's difference overflows) went into a store. Each
+    // sample writes converterOut, then stretchOut, so storeLength samples
+    // later (twice as many writes) every position has been rewritten.
+    static constexpr float boundedMagnitude = 1.0e18f;
+    static constexpr int unboundedClean = 2 * stretchCapacity;
+    int unboundedAge = unboundedClean;
+
+    void noteWritten(float value) noexcept
+    {
+        if (!(std::fabs(value) <= boundedMagnitude))
+            unboundedAge = 0;
+        else if (unboundedAge < unboundedClean)
+            ++unboundedAge;
+    }
+
+    bool passesUnchanged(float value) const noexcept
+    {
+        return unboundedAge >= 2 * storeLength && !(value == 0.0f && std::signbit(value));
+    }
+
+    CircularStore<stretchCapacity> stretchBuffer;
+    CircularStore<repitchCapacity> repitchBuffer;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "../SameBits.h"
 #include "tapestop/SpeedCurve.h"
 #include "tapestop/StopTime.h"
 
@@ -26,7 +27,8 @@ void TapeStop::setRate(float sampleRate) noexcept
     maxPlayerLag = storeLength - 4;
     envelopeCoefficient = std::exp(-125.0f / fs);
     envelopeInput = 1.0f - envelopeCoefficient;
-    tapeStopBuffer.zero();
+    tapeStopBuffer.zero(storeLength);
+    designedFor.forget();
 }
 
 void TapeStop::clear() noexcept
@@ -47,6 +49,8 @@ void TapeStop::clear() noexcept
 
 void TapeStop::beginBlock(const ControlValues& controls) noexcept
 {
+    if (!designedFor.changed(controls))
+        return;
     latchOn = controls.latch > 0.5f;
     latchOff = controls.latch < 0.5f;
     loopOn = controls.loop > 0.5f;
@@ -89,7 +93,16 @@ float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
 
     loopCounter = loopOn && loopCounter < twoStopPeriods ? loopCounter + 1.0f : 0.0f;
 
-    tapeSpeed = tapeSpeedFor(stopProgress, context.smoothed.stopCurve);
+    // Idle, or at a standstill, with the curve settled: the same speed again.
+    const float curve = context.smoothed.stopCurve;
+    if (!(speedValid && sameBits(stopProgress, speedProgress) && sameBits(curve, speedCurve)))
+    {
+        tapeSpeedValue = tapeSpeedFor(stopProgress, curve);
+        speedProgress = stopProgress;
+        speedCurve = curve;
+        speedValid = true;
+    }
+    tapeSpeed = tapeSpeedValue;
 
     const int w = tapeStopWrite;
     if (tapeSpeed >= writeStallSpeed)

@@ -2,6 +2,7 @@
 
 #include "../CircularStore.h"
 #include "../ControlValues.h"
+#include "../ControlsSeen.h"
 #include "../SampleContext.h"
 
 // Tape stop: stores tapeMixOut in tapeStopBuffer, plays it back along the
@@ -10,7 +11,7 @@
 // resume, one Stop Time each).
 struct TapeStop
 {
-    void setRate(float fs) noexcept; // also zero-fills the store
+    void setRate(float fs) noexcept; // also zero-fills the store's used length
     void clear() noexcept;           // running state only; the store is kept
     void beginBlock(const ControlValues& controls) noexcept;
     float step(float tapeMixOut, const SampleContext& context) noexcept;
@@ -33,6 +34,7 @@ struct TapeStop
     float stopPeriod = 1.0f;
     float inverseStopPeriod = 1.0f;
     float twoStopPeriods = 2.0f;
+    ControlsSeen designedFor;
 
     // Running state.
     float stopLatched = 0.0f;
@@ -43,6 +45,10 @@ struct TapeStop
     int tapeStopRead = 0;
     float tapeStopFrac = 0.0f;
     float stopEnvelope = 0.0f;
+    bool speedValid = false; // tapeSpeedValue is tapeSpeedFor of the two below
+    float speedProgress = 0.0f;
+    float speedCurve = 0.0f;
+    float tapeSpeedValue = 1.0f;
 
     // The last sample's intermediate values, kept for inspection.
     bool stopEngaged = false;

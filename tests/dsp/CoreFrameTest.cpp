@@ -167,6 +167,32 @@ TEST(CoreLifecycle, ClearKeepsTheStoresAndInitZeroesThem)
     EXPECT_EQ(core->tapeStop.tapeStopBuffer.data[7], 0.0f);
 }
 
+// init() zeroes only the store length the new rate uses: nothing of a run at
+// a higher rate (here a NaN, and a store filled past the 48 kHz length) may
+// reach the output after a re-initialisation.
+TEST(CoreLifecycle, InitAtALowerRateRendersLikeAFreshInstance)
+{
+    auto engage = [](MVTDSP& core) {
+        core.zones.stretchOn = 1.0f;
+        core.zones.stretch = 0.5f;
+        core.zones.repitch = -12.0f;
+        core.zones.tapeStop = 1.0f;
+        core.zones.loop = 1.0f;
+    };
+    auto used = makeCore(192000);
+    engage(*used);
+    auto loud = noise(size_t(3 * 192000), 7);
+    loud[1000] = std::numeric_limits<float>::quiet_NaN();
+    runCore(*used, loud, 4096);
+
+    used->init(48000);
+    auto fresh = makeCore(48000);
+    engage(*used);
+    engage(*fresh);
+    const auto input = noise(size_t(2 * 48000), 8);
+    EXPECT_EQ(runCore(*used, input, 512), runCore(*fresh, input, 512));
+}
+
 namespace
 {
 struct RecordingMeta : Meta

@@ -258,6 +258,7 @@ TEST(StretchGrain, MelodicCrossFadeIsRaisedCosine)
     rig.controls.stretch = 2.0f;
     rig.controls.mode = 1.0f;
     rig.controls.grainSize = 5.0f; // Melodic keeps 80 ms
+    rig.controls.stretchOn = 1.0f; // grainOut is only read while the grains are heard
     rig.run(30000, ramp, [](const StageRig::Sample& s) {
         const float G = float(s.stage.geometry.grainLength);
         const float lag = s.stage.geometry.grainLag;

@@ -45,11 +45,17 @@ struct RepitchShifter
         return previous;
     }
 
-    // `write` is the position stretchOut was just stored at; `saw` the value
-    // advanceSaw() returned.
+    float stepEnvelope(float repitchSemitones) noexcept
+    {
+        repitchEnvelope = (std::fabs(repitchSemitones) >= 0.01f ? envelopeInput : 0.0f) + envelopeCoefficient * repitchEnvelope;
+        return repitchEnvelope;
+    }
+
+    // After stepEnvelope(). `write` is the position stretchOut was just
+    // stored at; `saw` the value advanceSaw() returned.
     template <int Capacity>
     float process(const CircularStore<Capacity>& store, int write, int storeLength, int saw, float repitchSemitones,
-                  float stretchOut) noexcept
+                  float stretchOut) const noexcept
     {
         const float r = std::exp2(repitchSemitones * 0.0833333358f);
         const float c = float(saw);
@@ -62,8 +68,6 @@ struct RepitchShifter
         const float fade = c * windowReciprocal;
         const float shifted =
             tap(store, newest - d2, base, storeLength) * (1.0f - fade) + tap(store, newest - d1, base, storeLength) * fade;
-
-        repitchEnvelope = (std::fabs(repitchSemitones) >= 0.01f ? envelopeInput : 0.0f) + envelopeCoefficient * repitchEnvelope;
         return (1.0f - repitchEnvelope) * stretchOut + repitchEnvelope * shifted;
     }
 

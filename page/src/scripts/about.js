@@ -1,6 +1,6 @@
 // The loading splash and the about terminal.
 
-import { onEscape } from './stage.js';
+import { onEscape, keyboardNeedChanged } from './stage.js';
 import { smile } from './character.js';
 
 // ---- Loading splash ----
@@ -60,8 +60,11 @@ function stopTyping() {
   typingTimer = 0;
 }
 
+const aboutOpen = () => about.classList.contains('open');
+
 function openAbout() {
   about.classList.add('open');
+  keyboardNeedChanged();
   stopTyping();
   typed.textContent = '';
   let shown = 0;
@@ -73,8 +76,9 @@ function openAbout() {
 }
 
 function closeAbout() {
-  if (!about.classList.contains('open')) return;
+  if (!aboutOpen()) return;
   about.classList.remove('open');
+  keyboardNeedChanged();
   stopTyping();
   smile();
 }
@@ -89,5 +93,5 @@ export function setupAbout() {
     if (e.target.closest('a, .ctl')) return;
     closeAbout();
   });
-  onEscape(closeAbout);
+  onEscape(aboutOpen, closeAbout);
 }

@@ -4,7 +4,7 @@
 // per second, split into those that changed the document and those that
 // did not. Pages given with --page are measured in turns, round by round.
 //
-//   node bench/page/idle.mjs [--page build-page/index.html ...] [--rounds 5] [--seconds 5]
+//   node bench/page/idle.mjs [--page build-page/index.html ...] [--rounds 5] [--seconds 5] [--scenario cat-idle ...]
 //
 // Scenarios: "cat-idle" and "cat-walk" (splash skipped and a level of 0
 // sent, as the editor does when the output is silent; the cat held in one
@@ -24,6 +24,7 @@ const { values } = parseArgs({
     page: { type: 'string', multiple: true },
     rounds: { type: 'string', default: '5' },
     seconds: { type: 'string', default: '5' },
+    scenario: { type: 'string', multiple: true },
   },
 });
 const pages = (values.page && values.page.length ? values.page : [PAGE_FILE]).map((p) => resolve(p));
@@ -61,7 +62,7 @@ async function measure(browser, html, scenario) {
 const median = (xs) => { const s = [...xs].sort((x, y) => x - y); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
 
 const browser = await launch();
-const scenarios = ['cat-idle', 'cat-walk', 'editor', 'no-host', 'hidden'];
+const scenarios = values.scenario && values.scenario.length ? values.scenario : ['cat-idle', 'cat-walk', 'editor', 'no-host', 'hidden'];
 const results = new Map();
 for (let r = 0; r < rounds; r++) {
   for (const scenario of scenarios) {

@@ -113,7 +113,7 @@ export function setupMeter() {
     hearts.push(svg);
   });
   document.addEventListener('visibilitychange', () => {
-    if (!document.hidden && !pulseFrame) pulseFrame = requestAnimationFrame(idlePulse);
+    if (hostLevel === null && !document.hidden && !pulseFrame) pulseFrame = requestAnimationFrame(idlePulse);
   });
   pulseFrame = requestAnimationFrame(idlePulse);
 }

@@ -34,11 +34,11 @@ export function onEscape(isOpen, close) {
 const anyOpen = () => openables.some((o) => o.isOpen());
 
 // The native side sends keys to the page only while the page wants them.
-let keyboardWanted = false;
+let keysWanted = false;
 export function keyboardNeedChanged() {
   const wanted = anyOpen();
-  if (wanted === keyboardWanted) return;
-  keyboardWanted = wanted;
+  if (wanted === keysWanted) return;
+  keysWanted = wanted;
   window.keyboardWanted(wanted);
 }
 

@@ -198,7 +198,7 @@ function cmap4(buf) {
   throw new Error('no Unicode cmap of format 4');
 }
 
-export function loadFont(file) {
+function loadFont(file) {
   const t = woff2Tables(readFileSync(file));
   if (!t.glyf.transformed || t.hmtx.transformed) throw new Error('unexpected WOFF2 table transforms');
   const head = new Reader(t.head.data, 18);

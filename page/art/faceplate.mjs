@@ -4,11 +4,12 @@
 // the page draws every control over the bays.
 
 import {
-  svgAsset, fontFace, rect, circle, path, line, text, group,
+  svgAsset, rect, circle, path, line, text, group,
   linearGradient, radialGradient,
 } from './svg.mjs';
 import { ebrelleDefs, ebrelleHead, ebrelleBody, HX, HY } from './ebrelle.mjs';
 import { catHeadSvg } from './pixelart.mjs';
+import { textBox } from './glyphs.mjs';
 
 export const STAGE_W = 2752;
 export const STAGE_H = 1536;
@@ -25,7 +26,7 @@ function defs() {
   const bayGrads = BAYS.map((b) =>
     radialGradient('bay-' + b.id, [[0, b.glow, 0.35], [1, b.glow, 0]], { cx: 0.5, cy: 0.0, r: 0.9 }),
   ).join('');
-  return '<defs>' + fontFace() +
+  return '<defs>' +
     linearGradient('chassis', [[0, '#37607f'], [0.5, '#2a4a63'], [1, '#1c3347']], { x1: 0, y1: 0, x2: 0, y2: 1 }) +
     '<pattern id="brush" width="8" height="6" patternUnits="userSpaceOnUse">' +
       rect(0, 0, 8, 1, { fill: '#fff', 'fill-opacity': 0.035 }) + rect(0, 3, 8, 1, { fill: '#000', 'fill-opacity': 0.05 }) +
@@ -33,7 +34,7 @@ function defs() {
     '<pattern id="hazard" width="52" height="52" patternUnits="userSpaceOnUse" patternTransform="rotate(45)">' +
       rect(0, 0, 26, 52, { fill: '#f2c230' }) + rect(26, 0, 26, 52, { fill: '#111' }) +
     '</pattern>' +
-    linearGradient('title', [[0, '#fff4e0'], [0.55, '#ffc9e6'], [1, '#c58ae0']], { x1: 0, y1: 0, x2: 0, y2: 1 }) +
+    linearGradient('title', [[0, '#fff4e0'], [0.55, '#ffc9e6'], [1, '#c58ae0']], titleGradientSpan()) +
     linearGradient('glass', [[0, '#0a1119'], [1, '#121d29']], { x1: 0, y1: 0, x2: 0, y2: 1 }) +
     radialGradient('spot', [[0, '#9dffb0', 0.16], [1, '#9dffb0', 0]], { cx: 0.5, cy: 0.45, r: 0.6 }) +
     linearGradient('shell', [[0, '#3b3a44'], [1, '#1d1c24']], { x1: 0, y1: 0, x2: 0, y2: 1 }) +
@@ -78,13 +79,22 @@ function bayTitle(b, tx, ty, anchor = 'start', size = 44) {
   });
 }
 
+const TITLE = { cx: 1393, y: 182, size: 150 };
+
+// The title's gradient spans the line's box, as it did on text, not the
+// outlines' tighter bounds.
+function titleGradientSpan() {
+  const { top, bottom } = textBox(TITLE.y, TITLE.size);
+  return { gradientUnits: 'userSpaceOnUse', x1: 0, y1: top, x2: 0, y2: bottom };
+}
+
 function titleBlock() {
-  const cx = 1393;
+  const { cx, y, size } = TITLE;
   return group(
     rect(1058, 44, 670, 220, { rx: 22, fill: 'url(#glass)', stroke: '#060b10', 'stroke-width': 5 }) +
     rect(1066, 52, 654, 204, { rx: 16, fill: 'none', stroke: '#c58ae0', 'stroke-opacity': 0.35, 'stroke-width': 2 }) +
-    text(cx, 182, 'MORVANTINE', { 'font-size': 150, 'letter-spacing': 6, 'text-anchor': 'middle', fill: '#ff7ac8', 'fill-opacity': 0.55, filter: 'url(#glow)' }) +
-    text(cx, 182, 'MORVANTINE', { 'font-size': 150, 'letter-spacing': 6, 'text-anchor': 'middle', fill: 'url(#title)' }) +
+    text(cx, y, 'MORVANTINE', { 'font-size': size, 'letter-spacing': 6, 'text-anchor': 'middle', fill: '#ff7ac8', 'fill-opacity': 0.55, filter: 'url(#glow)' }) +
+    text(cx, y, 'MORVANTINE', { 'font-size': size, 'letter-spacing': 6, 'text-anchor': 'middle', fill: 'url(#title)' }) +
     text(cx, 232, 'SAMPLER · STRETCH · TAPE', { 'font-size': 34, 'letter-spacing': 10, 'text-anchor': 'middle', fill: '#9fc3e0' }),
   );
 }

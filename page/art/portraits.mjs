@@ -1,7 +1,7 @@
 // Pictures made from Ebrelle's drawing: the five face overlays (crops of
 // the stage's top-right 643 x 460 corner) and the splash portrait.
 
-import { svgAsset, fontFace, rect, text, group, linearGradient } from './svg.mjs';
+import { svgAsset, rect, text, group, linearGradient } from './svg.mjs';
 import { ebrelleDefs, ebrelleFace, ebrelleBun, ebrelleHead, ebrelleBody, HX } from './ebrelle.mjs';
 import { STAGE_W } from './faceplate.mjs';
 
@@ -19,7 +19,7 @@ export function loadingPicture() {
   const W = 573;
   const H = 621;
   const inner = { x: 30, y: 30, w: 513, h: 470 };
-  const defs = '<defs>' + fontFace() + ebrelleDefs() +
+  const defs = '<defs>' + ebrelleDefs() +
     linearGradient('lpBack', [[0, '#3a1f66'], [0.6, '#1b1030'], [1, '#0b0714']], { x1: 0, y1: 0, x2: 0, y2: 1 }) +
     `<clipPath id="lpClip"><rect x="${inner.x}" y="${inner.y}" width="${inner.w}" height="${inner.h}"/></clipPath>` +
     '</defs>';

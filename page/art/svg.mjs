@@ -1,10 +1,6 @@
 // Small helpers for writing SVG pictures as text.
 
-import { readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-
-const here = dirname(fileURLToPath(import.meta.url));
+import { textOutline } from './glyphs.mjs';
 
 export function svgDoc(width, height, body, viewBox = `0 0 ${width} ${height}`) {
   return `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}" viewBox="${viewBox}">${body}</svg>`;
@@ -12,18 +8,6 @@ export function svgDoc(width, height, body, viewBox = `0 0 ${width} ${height}`) 
 
 export function svgAsset(width, height, body, viewBox) {
   return { mime: 'image/svg+xml', data: svgDoc(width, height, body, viewBox) };
-}
-
-// An SVG shown as a picture cannot reach the page's fonts: the pictures
-// that paint text carry the font themselves.
-let fontCss = null;
-export function fontFace() {
-  if (!fontCss) {
-    const woff2 = readFileSync(join(here, '..', 'assets', 'vt323-latin-400-normal.woff2')).toString('base64');
-    fontCss = `<style>@font-face{font-family:'VT323';src:url(data:font/woff2;base64,${woff2}) format('woff2');}` +
-      `text{font-family:'VT323',monospace;}</style>`;
-  }
-  return fontCss;
 }
 
 export function esc(text) {
@@ -45,7 +29,11 @@ export const circle = (cx, cy, r, a = {}) => `<circle${attrs({ cx, cy, r, ...a }
 export const ellipse = (cx, cy, rx, ry, a = {}) => `<ellipse${attrs({ cx, cy, rx, ry, ...a })}/>`;
 export const path = (d, a = {}) => `<path${attrs({ d, ...a })}/>`;
 export const line = (x1, y1, x2, y2, a = {}) => `<line${attrs({ x1, y1, x2, y2, ...a })}/>`;
-export const text = (x, y, body, a = {}) => `<text${attrs({ x, y, ...a })}>${esc(body)}</text>`;
+// Lettering in the page's font, drawn as outlines (see glyphs.mjs).
+export function text(x, y, body, a = {}) {
+  const { 'font-size': size, 'letter-spacing': spacing, 'text-anchor': anchor, ...rest } = a;
+  return `<path${attrs({ d: textOutline(x, y, body, { size, spacing, anchor }), ...rest })}/>`;
+}
 export const group = (body, a = {}) => `<g${attrs(a)}>${body}</g>`;
 
 export function linearGradient(id, stops, a = {}) {

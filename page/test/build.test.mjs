@@ -45,3 +45,14 @@ test('the build needs node built-ins only', () => {
     }
   }
 });
+
+// A picture shown as a background or an <img> may be painted before a font
+// it embeds has loaded, and then stays without its lettering.
+test('no picture depends on a font: lettering is drawn as outlines', () => {
+  const svgs = [...html.matchAll(/data:image\/svg\+xml;base64,([A-Za-z0-9+/=]+)/g)]
+    .map((m) => Buffer.from(m[1], 'base64').toString('utf8'));
+  assert.ok(svgs.length > 0);
+  for (const svg of svgs) {
+    assert.doesNotMatch(svg, /<text\b|@font-face|font-family/);
+  }
+});

@@ -124,11 +124,36 @@ test('load: no request but the page, no script error, one uiReady; screenshot', 
   await page.close();
 });
 
-test('the splash hides at once with setSplash(false), else fades after 4 s', async () => {
-  const { page } = await openPage(browser, { hideSplash: false });
+// The first frames are held back for a second, as on a slow first opening:
+// the splash must still show for its whole 4 s from the first painted frame.
+const SLOW_FIRST_PAINT = `
+  window.__firstFrameAt = null;
+  const raf = window.requestAnimationFrame.bind(window);
+  const painting = new Promise((resolve) => setTimeout(resolve, 1000));
+  window.requestAnimationFrame = (cb) => {
+    painting.then(() => raf((t) => {
+      if (window.__firstFrameAt === null) window.__firstFrameAt = performance.now();
+      cb(t);
+    }));
+    return 0;
+  };
+  document.addEventListener('DOMContentLoaded', () => {
+    new MutationObserver(() => {
+      const s = document.getElementById('loading');
+      if (s && s.classList.contains('fade') && !window.__fadeAt) window.__fadeAt = performance.now();
+    }).observe(document.getElementById('loading'), { attributes: true });
+  });
+`;
+
+test('the splash shows 4 s from the first painted frame, then fades and goes', async () => {
+  const { page } = await openPage(browser, { hideSplash: false, initScripts: [SLOW_FIRST_PAINT] });
   const shownAtStart = await page.evaluate(() => getComputedStyle(document.getElementById('loading')).display !== 'none');
   assert.ok(shownAtStart);
-  await page.waitForFunction(() => !document.getElementById('loading'), null, { timeout: 8000 });
+  await page.waitForFunction(() => !document.getElementById('loading'), null, { timeout: 9000 });
+  const { firstFrameAt, fadeAt } = await page.evaluate(() => ({ firstFrameAt: window.__firstFrameAt, fadeAt: window.__fadeAt }));
+  assert.ok(firstFrameAt >= 1000, `first frame at ${firstFrameAt}`);
+  const shown = fadeAt - firstFrameAt;
+  assert.ok(shown >= 4000 && shown < 4400, `shown ${shown} ms from the first frame`);
   await page.close();
 });
 

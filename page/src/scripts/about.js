@@ -1,6 +1,6 @@
 // The loading splash and the about terminal.
 
-import { onEscape } from './stage.js';
+import { onEscape, keyboardNeedChanged } from './stage.js';
 import { smile } from './character.js';
 
 // ---- Loading splash ----
@@ -9,23 +9,36 @@ const SPLASH_MS = 4000;
 const FADE_MS = 700;
 const splash = document.getElementById('loading');
 let splashTimer = 0;
+let splashOver = false;
 
 function removeSplashSoon() {
   setTimeout(() => splash.remove(), FADE_MS);
 }
 
+// The second frame's callback runs once the first frame is on screen. A
+// first opening can take seconds to paint, and a clock started with the
+// script would end the splash before anyone saw it.
+function afterFirstPaint(fn) {
+  requestAnimationFrame(() => requestAnimationFrame(fn));
+}
+
 export function setupSplash() {
-  splashTimer = setTimeout(() => {
-    splashTimer = 0;
-    splash.classList.add('fade');
-    removeSplashSoon();
-  }, SPLASH_MS);
+  afterFirstPaint(() => {
+    if (splashOver) return;
+    splashTimer = setTimeout(() => {
+      splashTimer = 0;
+      splashOver = true;
+      splash.classList.add('fade');
+      removeSplashSoon();
+    }, SPLASH_MS);
+  });
 }
 
 // Only false acts: a splash can be skipped, never brought back.
 export function setSplash(on) {
   if (on !== false) return;
-  if (splashTimer) {
+  if (!splashOver) {
+    splashOver = true;
     clearTimeout(splashTimer);
     splashTimer = 0;
     removeSplashSoon();
@@ -47,8 +60,11 @@ function stopTyping() {
   typingTimer = 0;
 }
 
+const aboutOpen = () => about.classList.contains('open');
+
 function openAbout() {
   about.classList.add('open');
+  keyboardNeedChanged();
   stopTyping();
   typed.textContent = '';
   let shown = 0;
@@ -60,8 +76,9 @@ function openAbout() {
 }
 
 function closeAbout() {
-  if (!about.classList.contains('open')) return;
+  if (!aboutOpen()) return;
   about.classList.remove('open');
+  keyboardNeedChanged();
   stopTyping();
   smile();
 }
@@ -76,5 +93,5 @@ export function setupAbout() {
     if (e.target.closest('a, .ctl')) return;
     closeAbout();
   });
-  onEscape(closeAbout);
+  onEscape(aboutOpen, closeAbout);
 }

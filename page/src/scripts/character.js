@@ -2,6 +2,7 @@
 
 import { clamp } from './tables.js';
 import { paramByPath, isOn, links } from './registry.js';
+import { uiScale } from './stage.js';
 
 // ---- Faces ----
 
@@ -86,13 +87,17 @@ export function setLevel(v) {
   drawLevel(hostLevel);
 }
 
+// Frames are only asked for while the pulse runs and the page is shown.
+let pulseFrame = 0;
+
 function idlePulse(now) {
-  if (hostLevel !== null) return;
+  pulseFrame = 0;
+  if (hostLevel !== null || document.hidden) return;
   const t = now / 1000;
   const level = 0.45 + 0.28 * Math.sin(2.1 * t) + 0.18 * Math.sin(5.3 * t + 1.1)
     + 0.08 * Math.sin(17.7 * t) + (Math.random() - 0.5) * 0.06;
   drawLevel(level);
-  requestAnimationFrame(idlePulse);
+  pulseFrame = requestAnimationFrame(idlePulse);
 }
 
 export function setupMeter() {
@@ -107,7 +112,10 @@ export function setupMeter() {
     box.appendChild(svg);
     hearts.push(svg);
   });
-  requestAnimationFrame(idlePulse);
+  document.addEventListener('visibilitychange', () => {
+    if (hostLevel === null && !document.hidden && !pulseFrame) pulseFrame = requestAnimationFrame(idlePulse);
+  });
+  pulseFrame = requestAnimationFrame(idlePulse);
 }
 
 // ---- The cat ----
@@ -122,20 +130,34 @@ const IDLE_FPS = 6;
 const WALK_FPS = 8;
 const STRIP_FACING = { idle: -1, idle2: 1, walk: -1 };
 
+// The cat changes its picture a few times a second and moves by a screen
+// pixel a few dozen times a second while walking: the page sleeps between
+// those moments instead of stepping on every display frame, and not at all
+// while hidden.
 export function setupCat() {
   const el = document.getElementById('buddy');
   const cat = {
     x: 2513, dir: -1, mode: 'idle', strip: 'idle', cell: 0, fps: IDLE_FPS, speed: 36,
     acc: 0, until: 0, last: 0, lastIdle: Math.random() < 0.5 ? 'idle' : 'idle2', auto: true,
   };
+  let frame = 0;
+  let wake = 0;
+  let slept = 0;
+  const shown = {};
+
+  function put(key, value, write) {
+    if (shown[key] === value) return;
+    shown[key] = value;
+    write(value);
+  }
 
   function draw() {
-    el.className = cat.strip === 'idle' ? '' : cat.strip;
-    el.style.left = cat.x + 'px';
-    el.style.top = FLOOR_TOP + 'px';
-    el.style.backgroundPosition = (cat.cell / (FRAMES - 1)) * 100 + '% 0';
+    put('class', cat.strip === 'idle' ? '' : cat.strip, (v) => { el.className = v; });
+    put('left', cat.x + 'px', (v) => { el.style.left = v; });
+    put('top', FLOOR_TOP + 'px', (v) => { el.style.top = v; });
+    put('cell', (cat.cell / (FRAMES - 1)) * 100 + '% 0', (v) => { el.style.backgroundPosition = v; });
     const mirror = cat.dir !== STRIP_FACING[cat.strip] ? -1 : 1;
-    el.style.transform = 'scale(' + mirror * SCALE + ', ' + SCALE + ')';
+    put('transform', 'scale(' + mirror * SCALE + ', ' + SCALE + ')', (v) => { el.style.transform = v; });
   }
 
   function startWalk(now, endless) {
@@ -158,8 +180,53 @@ export function setupCat() {
     cat.dir = Math.random() < 0.75 ? -1 : 1;
   }
 
+  // Milliseconds from now until something of the cat shows differently.
+  function nextChange(now) {
+    let ms = cat.fps > 0 ? (1 / cat.fps - cat.acc) * 1000 : Infinity;
+    if (cat.auto) ms = Math.min(ms, cat.until - now + 1);
+    if (cat.mode === 'walk' && cat.speed > 0) {
+      const screenPx = cat.speed * uiScale * (window.devicePixelRatio || 1);
+      ms = Math.min(ms, 1000 / screenPx);
+    }
+    return Math.max(0, ms);
+  }
+
+  function schedule(now) {
+    if (document.hidden || frame || wake) return;
+    const ms = nextChange(now);
+    if (ms === Infinity) return;
+    // A sleep stands for the frames it skipped; only a stall (a hidden or
+    // busy window) is held to 0.1 s of walking.
+    slept = ms / 1000;
+    const id = setTimeout(() => {
+      // Only the latest wake-up steps: one cat, one pace.
+      if (wake !== id) return;
+      wake = 0;
+      step(performance.now());
+    }, Math.ceil(ms));
+    wake = id;
+  }
+
+  function inFrame() {
+    const id = requestAnimationFrame((now) => {
+      if (frame === id) step(now);
+    });
+    return id;
+  }
+
+  function wakeNow() {
+    clearTimeout(wake);
+    wake = 0;
+    slept = 0;
+    if (!frame && !document.hidden) frame = inFrame();
+  }
+
+  // Runs in a display frame at start and after a wake-up, else from the
+  // timer that ends a sleep; the change shows in the next frame either way.
   function step(now) {
-    const dt = Math.min((now - cat.last) / 1000, 0.1);
+    frame = 0;
+    const dt = Math.min((now - cat.last) / 1000, Math.max(0.1, slept + 0.05));
+    slept = 0;
     cat.last = now;
     cat.acc += dt;
     if (cat.acc >= 1 / cat.fps) {
@@ -180,14 +247,25 @@ export function setupCat() {
       cat.dir = dir;
     }
     draw();
-    requestAnimationFrame(step);
+    schedule(now);
   }
 
   startIdle(0, false);
   cat.x = 2513;
   cat.dir = -1;
   draw();
-  requestAnimationFrame(step);
+  frame = inFrame();
+
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      clearTimeout(wake);
+      cancelAnimationFrame(frame);
+      wake = 0;
+      frame = 0;
+    } else {
+      wakeNow();
+    }
+  });
 
   window.buddy = {
     walk(d) {
@@ -196,16 +274,19 @@ export function setupCat() {
       const dir = cat.dir;
       startWalk(performance.now(), true);
       cat.dir = dir;
+      wakeNow();
     },
     idle() {
       cat.auto = false;
       const dir = cat.dir;
       startIdle(performance.now(), true);
       cat.dir = dir;
+      wakeNow();
     },
     auto() {
       cat.auto = true;
       cat.until = 0;
+      wakeNow();
     },
     face(d) {
       cat.dir = d < 0 ? -1 : 1;
@@ -221,8 +302,8 @@ export function setupCat() {
       cat.cell = ((Math.trunc(k) % FRAMES) + FRAMES) % FRAMES;
       draw();
     },
-    speed(v) { cat.speed = Number(v); },
-    fps(v) { cat.fps = Number(v); },
+    speed(v) { cat.speed = Number(v); wakeNow(); },
+    fps(v) { cat.fps = Number(v); wakeNow(); },
     get state() { return cat.mode; },
   };
 }

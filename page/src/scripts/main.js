@@ -3,7 +3,7 @@
 // the page is ready, so every path of the editor's full sync finds its
 // control.
 
-import { setupStage, setupEscape, fit } from './stage.js';
+import { setupStage, setupKeys, fit } from './stage.js';
 import { params, paramByPath, hostSet, traceAdd, traceCopy } from './registry.js';
 import { setupKnobs } from './knobs.js';
 import { setupToggles, setupMute } from './toggles.js';
@@ -29,7 +29,7 @@ function setupPointerCapture() {
 }
 
 setupStage();
-setupEscape();
+setupKeys();
 setupKnobs();
 setupToggles();
 setupStretchButton();
@@ -69,6 +69,7 @@ window.setSplash = setSplash;
 window.setBuildInfo = setBuildInfo;
 if (typeof window.onParamChange !== 'function') window.onParamChange = function () {};
 if (typeof window.uiReady !== 'function') window.uiReady = function () {};
+if (typeof window.keyboardWanted !== 'function') window.keyboardWanted = function () {};
 
 window.addEventListener('load', () => {
   fit();

@@ -2,7 +2,7 @@
 
 import { MACH, roundHalfUp } from './tables.js';
 import { register, userSet, paramByPath, links } from './registry.js';
-import { onEscape } from './stage.js';
+import { onEscape, keyboardNeedChanged } from './stage.js';
 
 const TAPE_MACHINE = '/Morvantine/Tape_Machine';
 const TAPE_VARIANT = '/Morvantine/Tape_Variant';
@@ -36,8 +36,13 @@ export function setupSegmented() {
 
 // ---- Tape machine menu ----
 
+const openMenus = () => document.querySelectorAll('#stage .menu.open');
+
 function closeMenus() {
-  document.querySelectorAll('#stage .menu.open').forEach((m) => m.classList.remove('open'));
+  const open = openMenus();
+  if (!open.length) return;
+  open.forEach((m) => m.classList.remove('open'));
+  keyboardNeedChanged();
 }
 
 function renderMenu(entry) {
@@ -78,7 +83,10 @@ export function setupMachineMenu() {
   btn.addEventListener('click', () => {
     const wasOpen = el.classList.contains('open');
     closeMenus();
-    if (!wasOpen) el.classList.add('open');
+    if (!wasOpen) {
+      el.classList.add('open');
+      keyboardNeedChanged();
+    }
   });
   list.addEventListener('click', (e) => {
     const it = e.target.closest('.menu-item');
@@ -93,7 +101,7 @@ export function setupMachineMenu() {
   document.addEventListener('pointerdown', (e) => {
     if (!e.target.closest || !e.target.closest('.menu')) closeMenus();
   }, true);
-  onEscape(closeMenus);
+  onEscape(() => openMenus().length > 0, closeMenus);
 }
 
 // ---- Variant buttons ----

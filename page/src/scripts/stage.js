@@ -22,15 +22,35 @@ export function setupStage() {
   fit();
 }
 
-// Every "open" element closes on Escape and on pointer downs elsewhere;
-// the blocks register what they close.
-const closers = [];
-export function onEscape(fn) {
-  closers.push(fn);
+// Keys: the page takes Escape only while something of its own is open (the
+// machine list, the about terminal) and leaves every other key to the host,
+// which may use Space for its transport. The blocks register what they open
+// and tell keyboardNeedChanged when it opens or closes.
+const openables = [];
+export function onEscape(isOpen, close) {
+  openables.push({ isOpen, close });
 }
 
-export function setupEscape() {
+const anyOpen = () => openables.some((o) => o.isOpen());
+
+// The native side sends keys to the page only while the page wants them.
+let keysWanted = false;
+export function keyboardNeedChanged() {
+  const wanted = anyOpen();
+  if (wanted === keysWanted) return;
+  keysWanted = wanted;
+  window.keyboardWanted(wanted);
+}
+
+export function setupKeys() {
   document.addEventListener('keydown', (e) => {
-    if (e.key === 'Escape') closers.forEach((fn) => fn());
+    if (e.key !== 'Escape' || !anyOpen()) return;
+    e.preventDefault();
+    openables.forEach((o) => o.close());
+  });
+  // A focused button turns Space and Enter into clicks: nothing on the page
+  // keeps the focus, so those keys stay the host's.
+  document.addEventListener('focusin', (e) => {
+    if (e.target !== document.body && typeof e.target.blur === 'function') e.target.blur();
   });
 }

@@ -45,6 +45,14 @@ struct TapeVoicing
     MatchedDesign::OnePoleCoefficients wearCoefficients { 0.0f, 0.0f };
     MatchedDesign::OnePoleCoefficients biasCoefficients { 0.0f, 0.0f };
 
+    // The latched row's equaliser: its active sections in order with their
+    // mixes fixed, chosen at the switch, so a sample takes no branch per
+    // section.
+    using EqualiserRun = float (*)(EqualiserSection* states, const EqualiserSection::Coefficients* sections,
+                                   float u) noexcept;
+    static float passThrough(EqualiserSection*, const EqualiserSection::Coefficients*, float u) noexcept { return u; }
+    EqualiserRun equaliser = &passThrough; // no section is active after a clear
+
     // Running state.
     int activeVariant = 0; // row + 1; 0 before the first sample
     float variantFade = 0.0f;

@@ -51,22 +51,29 @@ void TapeSaturation::prepareSample(float tapeDrive, float tapeBias, float speedF
     totalDrive = driveFactor * smoothedSpeed;
 }
 
-float TapeSaturation::process(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex, int samplesSinceClear) noexcept
+void TapeSaturation::toHalfSample(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex) noexcept
 {
     using namespace JilesAtherton;
 
     const float halfSample = HalfBand::interpolate(tapeInputRing, ringIndex) + biasOffset;
     const float wholeSample = tapeInputRing.read(ringIndex, 8) + biasOffset;
     const float d = totalDrive;
-    const float pinningTerm = pinning * pinningFactor;
+    pinningTerm = pinning * pinningFactor;
 
-    const float halfField = smoothedSpeed * fieldScale * halfSample * driveFactor;
-    const float wholeField = d * fieldScale * wholeSample;
+    halfField = smoothedSpeed * fieldScale * halfSample * driveFactor;
+    wholeField = d * fieldScale * wholeSample;
+    signalStep = halfSample - wholeSample;
 
-    const float halfMagnetisation = heunStep(magnetisation, fieldStrength, halfField, pinningTerm);
-    const float difference = halfSample - wholeSample;
-    const float wholeMagnetisation = heunStep(halfMagnetisation, halfField, wholeField, -(fieldScale * (d * difference)),
-                                              -(1050.0f * (d * difference)), pinningTerm);
+    halfMagnetisation = heunStep(magnetisation, fieldStrength, halfField, pinningTerm);
+}
+
+float TapeSaturation::toWholeSample(std::uint32_t ringIndex, int samplesSinceClear) noexcept
+{
+    using namespace JilesAtherton;
+
+    const float d = totalDrive;
+    const float wholeMagnetisation = heunStep(halfMagnetisation, halfField, wholeField, -(fieldScale * (d * signalStep)),
+                                              -(1050.0f * (d * signalStep)), pinningTerm);
 
     magnetisation = bounded(wholeMagnetisation);
     fieldStrength = wholeField;
@@ -80,4 +87,10 @@ float TapeSaturation::process(const TapeInputRing& tapeInputRing, std::uint32_t 
     hysteresisOut = dcGain * ((decimated - previousDecimated) * gate + dcFeedback * hysteresisOut);
     previousDecimated = decimated;
     return hysteresisOut;
+}
+
+float TapeSaturation::process(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex, int samplesSinceClear) noexcept
+{
+    toHalfSample(tapeInputRing, ringIndex);
+    return toWholeSample(ringIndex, samplesSinceClear);
 }

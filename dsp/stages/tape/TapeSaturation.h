@@ -21,6 +21,12 @@ struct TapeSaturation
     // Signal side: the ring holds this sample's entry, which is not used yet.
     float process(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex, int samplesSinceClear) noexcept;
 
+    // The same in two calls, one per solver sub-step. The solver is one long
+    // chain of dependent operations: work placed between the two calls runs
+    // in its shadow.
+    void toHalfSample(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex) noexcept;
+    float toWholeSample(std::uint32_t ringIndex, int samplesSinceClear) noexcept;
+
     // Constants.
     float speedSmoothing = 0.0f; // exp(-100 / fs): 10 ms
     float dcFeedback = 0.0f;     // 1 - 2 pi 5 Hz / fs
@@ -32,6 +38,13 @@ struct TapeSaturation
     float biasOffset = 0.0f;
     float smoothedSpeed = 0.0f;
     float totalDrive = 0.0f;
+
+    // Between the two sub-steps.
+    float pinningTerm = 0.0f;
+    float halfField = 0.0f;
+    float wholeField = 0.0f;
+    float signalStep = 0.0f; // half-sample minus whole-sample input
+    float halfMagnetisation = 0.0f;
 
     // Running state.
     float magnetisation = 0.0f;

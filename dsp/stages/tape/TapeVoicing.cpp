@@ -104,7 +104,7 @@ void TapeVoicing::prepareSample(float tapeWear, float tapeBias) noexcept
     const int previousActive = activeVariant;
     const float previousFade = variantFade;
     const int row = selectedVariant;
-    variantSwitch = previousActive == 0 || (previousActive - 1 != row && previousFade <= 0.0f);
+    variantSwitch = switchesNext();
     if (variantSwitch)
     {
         activeVariant = row + 1;

@@ -33,11 +33,11 @@ float TapePath::step(const TapeInputRing& tapeInputRing, const SampleContext& co
 
     // The hysteresis solver is one long chain of dependent operations; the
     // voicing and the wow stage, which do not wait for it, run between its
-    // two sub-steps, in its shadow. The saturation takes the speedFactor the
-    // voicing's switch of this sample will leave (on the first sample after
-    // a clear there is no other: 0 would divide by zero).
+    // predictors and correctors, in its shadow. The saturation takes the
+    // speedFactor the voicing's switch of this sample will leave (on the
+    // first sample after a clear there is no other: 0 would divide by zero).
     saturation.prepareSample(smoothed.tapeDrive, tapeBias, voicing.upcomingSpeedFactor(), clock.pastFirstSample);
-    saturation.toHalfSample(tapeInputRing, clock.ringIndex);
+    saturation.predictHalfSample(tapeInputRing, clock.ringIndex);
 
     // The voicing runs one sample late, before its control side moves on:
     // the wow stage reads wowRing at least two and at most maxWowDelay + 1
@@ -48,11 +48,14 @@ float TapePath::step(const TapeInputRing& tapeInputRing, const SampleContext& co
         wearOut = voicing.process(hysteresisOut);
         wowRing.write(dueRingIndex, wearOut);
     }
+    saturation.correctHalfSample();
+
     voicing.prepareSample(smoothed.tapeWear, tapeBias);
     wowHissMix.prepareSample(smoothed.tapeWear, smoothed.wowFlutter, voicing.wowDepthTarget(), clock.pastFirstSample);
-    const float tapeMixOut = wowHissMix.process(wowRing, tapeInputRing, clock.ringIndex, smoothed.tapeMix);
+    saturation.predictWholeSample();
 
-    hysteresisOut = saturation.toWholeSample(clock.ringIndex, clock.samplesSinceClear);
+    const float tapeMixOut = wowHissMix.process(wowRing, tapeInputRing, clock.ringIndex, smoothed.tapeMix);
+    hysteresisOut = saturation.correctWholeSample(clock.ringIndex, clock.samplesSinceClear);
     voicingDue = true;
     dueRingIndex = clock.ringIndex;
     return tapeMixOut;

@@ -51,7 +51,7 @@ void TapeSaturation::prepareSample(float tapeDrive, float tapeBias, float speedF
     totalDrive = driveFactor * smoothedSpeed;
 }
 
-void TapeSaturation::toHalfSample(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex) noexcept
+void TapeSaturation::predictHalfSample(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex) noexcept
 {
     using namespace JilesAtherton;
 
@@ -64,18 +64,28 @@ void TapeSaturation::toHalfSample(const TapeInputRing& tapeInputRing, std::uint3
     wholeField = d * fieldScale * wholeSample;
     signalStep = halfSample - wholeSample;
 
-    halfMagnetisation = heunStep(magnetisation, fieldStrength, halfField, pinningTerm);
+    const float fieldStep = halfField - fieldStrength;
+    prediction = heunPredict(magnetisation, fieldStrength, fieldStep, fieldStep * 0.5f, pinningTerm);
 }
 
-float TapeSaturation::toWholeSample(std::uint32_t ringIndex, int samplesSinceClear) noexcept
+void TapeSaturation::correctHalfSample() noexcept
+{
+    halfMagnetisation = JilesAtherton::heunCorrect(prediction, halfField, pinningTerm);
+}
+
+void TapeSaturation::predictWholeSample() noexcept
+{
+    const float d = totalDrive;
+    prediction = JilesAtherton::heunPredict(halfMagnetisation, halfField, -(fieldScale * (d * signalStep)),
+                                            -(1050.0f * (d * signalStep)), pinningTerm);
+}
+
+float TapeSaturation::correctWholeSample(std::uint32_t ringIndex, int samplesSinceClear) noexcept
 {
     using namespace JilesAtherton;
 
     const float d = totalDrive;
-    const float wholeMagnetisation = heunStep(halfMagnetisation, halfField, wholeField, -(fieldScale * (d * signalStep)),
-                                              -(1050.0f * (d * signalStep)), pinningTerm);
-
-    magnetisation = bounded(wholeMagnetisation);
+    magnetisation = bounded(heunCorrect(prediction, wholeField, pinningTerm));
     fieldStrength = wholeField;
 
     const float gain = outputScale / (d * (1.0f + driveCompensation * d));
@@ -91,6 +101,8 @@ float TapeSaturation::toWholeSample(std::uint32_t ringIndex, int samplesSinceCle
 
 float TapeSaturation::process(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex, int samplesSinceClear) noexcept
 {
-    toHalfSample(tapeInputRing, ringIndex);
-    return toWholeSample(ringIndex, samplesSinceClear);
+    predictHalfSample(tapeInputRing, ringIndex);
+    correctHalfSample();
+    predictWholeSample();
+    return correctWholeSample(ringIndex, samplesSinceClear);
 }

@@ -97,16 +97,17 @@ inline constexpr std::array<Row, rowCount> rows = makeRows();
 
 inline float tapeTanh(float x) noexcept
 {
-    const double d = x;
-    const double magnitude = std::fabs(d);
-    if (magnitude < 1e-5 || !(magnitude <= 10.0))
+    // The library form's bounds in float: a float is below 1e-5 exactly
+    // when it is not above 1e-5f, which lies just under 1e-5.
+    const float magnitude = std::fabs(x);
+    if (magnitude <= 1e-5f || !(magnitude <= 10.0f))
         return libraryTanh(x); // its short forms, and not a number
 
     // The nearest centre by the float rounding trick, which hands the row
     // index to the integer side sooner than a conversion; both differences
     // are exact.
     constexpr float roundingShift = 0x1.8p23f;
-    const float scaled = std::fabs(x) * float(TanhTaylor::rowsPerUnit);
+    const float scaled = magnitude * float(TanhTaylor::rowsPerUnit);
     const float shifted = scaled + roundingShift;
     const float centre = shifted - roundingShift;
     const double u = double(scaled - centre); // within +-0.5 rows

@@ -23,12 +23,13 @@ inline float libraryTanh(float x) noexcept
     return float((e - 1.0) / (e + 1.0));
 }
 
-// The faster way: a Taylor polynomial of degree 7 around the nearest multiple
-// of 1/32, from a table of rows (one cache line each) built at compile time.
-// It is good to about 2^-44 relative, so its float rounding is the library
-// form's unless the double value lies within the two forms' combined error
-// of a rounding boundary between two floats; then, about once in 10^5
-// calls, the library form decides. The tests compare the two over every float.
+// The faster way, with no library call and a shorter chain of dependent
+// operations: a Taylor polynomial of degree 7 around the nearest multiple of
+// 1/32, from a table of rows (one cache line each) built at compile time. It
+// is good to 2^-49 relative, so its float rounding is the library form's
+// unless its double value lies within the two forms' combined error of a
+// rounding boundary between two floats; for those, about one float in 10^5,
+// the library form decides. The tests compare the two over every float.
 namespace TanhTaylor
 {
 constexpr int rowsPerUnit = 32;
@@ -104,8 +105,9 @@ inline float tapeTanh(float x) noexcept
         return libraryTanh(x); // its short forms, and not a number
 
     // The nearest centre by the float rounding trick, which hands the row
-    // index to the integer side sooner than a conversion; both differences
-    // are exact.
+    // index to the integer side sooner than a conversion: the low bits of
+    // `shifted` are the centre. Both differences are exact.
+    static_assert(TanhTaylor::rowCount <= 512, "the centre fits the mask");
     constexpr float roundingShift = 0x1.8p23f;
     const float scaled = magnitude * float(TanhTaylor::rowsPerUnit);
     const float shifted = scaled + roundingShift;
@@ -120,8 +122,8 @@ inline float tapeTanh(float x) noexcept
     const double t = ((c[0] + c[1] * u) + u2 * (c[2] + c[3] * u)) + u4 * ((c[4] + c[5] * u) + u2 * (c[6] + c[7] * u));
 
     // Bound on the distance to the library form's double value: 2^-42
-    // relative covers this polynomial with room, 2^-51 the library form's
-    // exp error near 0, where (e - 1) / (e + 1) magnifies it.
+    // relative covers this polynomial with room to spare, 2^-51 the library
+    // form's exp error near 0, where (e - 1) / (e + 1) magnifies it.
     const double margin = t * 0x1p-42 + 0x1p-51;
     if (float(t - margin) == float(t + margin))
         return std::copysign(float(t), x);

@@ -10,14 +10,18 @@
 
 namespace
 {
+constexpr int samplesPerIteration = 512;
+constexpr int toneLength = 48 * samplesPerIteration;
+
 // The tape path alone, stepped as the core's frame steps it (block set-up,
-// control smoothing, input ring, stage) on 512-sample blocks of a 440 Hz
-// tone. With `moving`, Tape Bias and Tape Wear change every block, so their
-// smoothed values and low-pass corners move on every sample.
+// control smoothing, input ring, stage) on a continuous 440 Hz tone, 512
+// samples an iteration in blocks of the benchmark's argument. With `moving`,
+// Tape Bias and Tape Wear change every 512 samples, so their smoothed values
+// and low-pass corners move on every sample.
 template <typename Setup>
 void benchmarkTapePath(benchmark::State& state, int sampleRate, Setup setup, bool moving)
 {
-    constexpr int block = 512;
+    const int block = int(state.range(0));
     CoreTables::fillOnce();
     const float fs = float(sampleRate);
     auto tape = std::make_unique<TapePath>();
@@ -30,32 +34,35 @@ void benchmarkTapePath(benchmark::State& state, int sampleRate, Setup setup, boo
     ControlSmoothing smoothing;
     SampleClock clock;
 
-    std::vector<float> in(block), out(block);
-    for (int i = 0; i < block; ++i)
+    std::vector<float> in(toneLength), out(samplesPerIteration);
+    for (int i = 0; i < toneLength; ++i)
         in[size_t(i)] = 0.25f * std::sin(6.2831853f * 440.0f * float(i) / fs);
 
-    int blocks = 0;
+    int iterations = 0;
+    int position = 0;
     auto run = [&]
     {
         if (moving)
         {
-            const float t = float(blocks % 64) / 64.0f;
+            const float t = float(iterations % 64) / 64.0f;
             controls.tapeBias = 0.1f + 0.4f * t;
             controls.tapeWear = 0.2f + 0.6f * t;
         }
-        ++blocks;
-        tape->beginBlock(controls);
-        for (int i = 0; i < block; ++i)
+        ++iterations;
+        for (int i = 0; i < samplesPerIteration; ++i)
         {
+            if (i % block == 0)
+                tape->beginBlock(controls);
             const SmoothedControls smoothed = smoothing.step(controls, clock.pastFirstSample);
             const SampleContext context { smoothed, clock };
-            ring->write(clock.ringIndex, in[size_t(i)]);
+            ring->write(clock.ringIndex, in[size_t(position)]);
             out[size_t(i)] = tape->step(*ring, context);
             clock.advance();
+            position = position + 1 < toneLength ? position + 1 : 0;
         }
     };
 
-    for (int i = 0; i < sampleRate / block; ++i)
+    for (int i = 0; i < sampleRate / samplesPerIteration; ++i)
         run();
 
     for (auto _ : state)
@@ -64,7 +71,7 @@ void benchmarkTapePath(benchmark::State& state, int sampleRate, Setup setup, boo
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    reportPerSample(state, block);
+    reportPerSample(state, samplesPerIteration);
 }
 
 void tapeDefaults(ControlValues&) {}
@@ -90,10 +97,11 @@ void tapePathHeavy(benchmark::State& s, int rate) { benchmarkTapePath(s, rate, t
 void tapePathMoving(benchmark::State& s, int rate) { benchmarkTapePath(s, rate, tapeHeavy, true); }
 } // namespace
 
-BENCHMARK_CAPTURE(tapePathDefaults, 48k, 48000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(tapePathDefaults, 192k, 192000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(tapePathHeavy, 48k, 48000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(tapePathHeavy, 192k, 192000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(tapePathMoving, 48k, 48000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(tapePathMoving, 192k, 192000)->Unit(benchmark::kMicrosecond);
+// The argument is the block size.
+BENCHMARK_CAPTURE(tapePathDefaults, 48k, 48000)->Arg(512)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(tapePathDefaults, 192k, 192000)->Arg(512)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(tapePathHeavy, 48k, 48000)->Arg(512)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(tapePathHeavy, 192k, 192000)->Arg(512)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(tapePathMoving, 48k, 48000)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(tapePathMoving, 192k, 192000)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(benchmarkCore, tape_heavy_48k, 48000, coreTapeHeavy)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "../ControlValues.h"
 #include "../SampleContext.h"
 #include "tape/TapeRings.h"
@@ -24,7 +26,12 @@ struct TapePath
     WowHissMix wowHissMix;
     WowRing wowRing;
 
-    // This sample's stage outputs, kept for inspection.
+    // Stage outputs kept for inspection: hysteresisOut of this sample,
+    // wearOut of the previous one (see step).
     float hysteresisOut = 0.0f;
     float wearOut = 0.0f;
+
+private:
+    bool voicingDue = false; // hysteresisOut still waits for the voicing
+    std::uint32_t dueRingIndex = 0;
 };

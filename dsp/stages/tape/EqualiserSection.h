@@ -25,20 +25,35 @@ struct EqualiserSection
     float ic1 = 0.0f;
     float ic2 = 0.0f;
 
-    float process(float u, const Coefficients& c) noexcept
+    // The mix known where the section is placed: the equaliser's order fixes
+    // each position's kind, so its sections need no choice per sample.
+    template <Mix mix>
+    float processAs(float u, const Coefficients& c) noexcept
     {
         const float du = u - ic2;
         const float bp = c.a1 * ic1 + c.a2 * du;
         const float lp = ic2 + c.a2 * ic1 + c.a3 * du;
         ic1 = 2.0f * bp - ic1;
         ic2 = 2.0f * lp - ic2;
+        if constexpr (mix == Mix::lowPass)
+            return lp;
+        else if constexpr (mix == Mix::bell)
+            return u + c.m1 * bp;
+        else if constexpr (mix == Mix::highPass)
+            return u + c.m1 * bp - lp;
+        else
+            return c.m0 * u + c.m1 * bp + c.m2 * lp;
+    }
+
+    float process(float u, const Coefficients& c) noexcept
+    {
         switch (c.mix)
         {
-        case Mix::lowPass: return lp;
-        case Mix::bell: return u + c.m1 * bp;
-        case Mix::highPass: return u + c.m1 * bp - lp;
+        case Mix::lowPass: return processAs<Mix::lowPass>(u, c);
+        case Mix::bell: return processAs<Mix::bell>(u, c);
+        case Mix::highPass: return processAs<Mix::highPass>(u, c);
         case Mix::weighted: break;
         }
-        return c.m0 * u + c.m1 * bp + c.m2 * lp;
+        return processAs<Mix::weighted>(u, c);
     }
 };

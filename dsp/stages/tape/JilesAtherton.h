@@ -60,17 +60,36 @@ inline Slope slope(float m, float h, float direction, float pinningTerm) noexcep
 
 // One Heun step from (m0, h0) to the field h0 + fieldStep; halfFieldStep is
 // fieldStep / 2, passed in because the second sub-step forms both from the
-// signal difference rather than from the two fields.
-inline float heunStep(float m0, float h0, float ht, float fieldStep, float halfFieldStep, float pinningTerm) noexcept
+// signal difference rather than from the two fields. In two halves, the
+// predictor and the corrector, for callers that put other work between them.
+struct HeunPrediction
+{
+    float m0;
+    float halfFieldStep;
+    float direction;
+    Slope start;
+    float predicted;
+};
+
+inline HeunPrediction heunPredict(float m0, float h0, float fieldStep, float halfFieldStep, float pinningTerm) noexcept
 {
     const float direction = fieldStep >= 0.0f ? 1.0f : -1.0f;
     const Slope start = slope(m0, h0, direction, pinningTerm);
-    const float predicted = m0 + start.value() * fieldStep;
-    const Slope end = slope(predicted, ht, direction, pinningTerm);
-    return (reversibleWeight * (start.reversible + end.reversible)
-            + irreversibleWeight * (start.irreversible + end.irreversible))
-               * halfFieldStep
-           + m0;
+    return { m0, halfFieldStep, direction, start, m0 + start.value() * fieldStep };
+}
+
+inline float heunCorrect(const HeunPrediction& p, float ht, float pinningTerm) noexcept
+{
+    const Slope end = slope(p.predicted, ht, p.direction, pinningTerm);
+    return (reversibleWeight * (p.start.reversible + end.reversible)
+            + irreversibleWeight * (p.start.irreversible + end.irreversible))
+               * p.halfFieldStep
+           + p.m0;
+}
+
+inline float heunStep(float m0, float h0, float ht, float fieldStep, float halfFieldStep, float pinningTerm) noexcept
+{
+    return heunCorrect(heunPredict(m0, h0, fieldStep, halfFieldStep, pinningTerm), ht, pinningTerm);
 }
 
 inline float heunStep(float m0, float h0, float ht, float pinningTerm) noexcept

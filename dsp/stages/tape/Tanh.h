@@ -1,13 +1,17 @@
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
-// tanh of a float, evaluated in double precision and rounded once: correctly
-// rounded over the float range in practice, where the float library function
-// is off by up to 2 units in the last place; and it is the costliest call of
-// the tape path, which makes five of them per sample, so it also matters
-// that this form is about 40 % faster than the library's (through expm1f).
-inline float tapeTanh(float x) noexcept
+// tanh of a float as the tape path defines it: the library's exp in double
+// precision, rounded once to float. That is correctly rounded over the float
+// range in practice, where the float library function is off by up to 2
+// units in the last place; and the hysteresis is ill-conditioned enough that
+// a last-bit change of tanh moves the output audibly, so this form is the
+// definition, and every faster way to it must give the same float.
+inline float libraryTanh(float x) noexcept
 {
     const double d = x;
     const double magnitude = std::fabs(d);
@@ -17,4 +21,111 @@ inline float tapeTanh(float x) noexcept
         return x > 0.0f ? 1.0f : -1.0f; // within 5e-9 of 1: rounds to 1
     const double e = std::exp(2.0 * d);
     return float((e - 1.0) / (e + 1.0));
+}
+
+// The faster way, with no library call and a shorter chain of dependent
+// operations: a Taylor polynomial of degree 7 around the nearest multiple of
+// 1/32, from a table of rows (one cache line each) built at compile time. It
+// is good to 2^-49 relative, so its float rounding is the library form's
+// unless its double value lies within the two forms' combined error of a
+// rounding boundary between two floats; for those, about one float in 10^5,
+// the library form decides. The tests compare the two over every float.
+namespace TanhTaylor
+{
+constexpr int rowsPerUnit = 32;
+constexpr int rowCount = 10 * rowsPerUnit + 1; // centres 0 .. 10
+constexpr int terms = 8;
+
+struct alignas(64) Row
+{
+    double c[terms]; // Taylor coefficients at the centre in rows, constant term first
+};
+
+// exp(y) for 0 <= y <= 20 by its series; every term is positive.
+constexpr long double expSeries(long double y)
+{
+    long double sum = 1.0L, term = 1.0L;
+    for (int k = 1; k < 400 && term > sum * 1e-30L; ++k)
+    {
+        term *= y / k;
+        sum += term;
+    }
+    return sum;
+}
+
+// The n-th derivative of tanh is (1 - tanh^2) times a polynomial in tanh:
+// with P0(T) = T and P(n+1) = P(n)'(T) (1 - T^2), the coefficient of b^n is
+// (1 - T^2) P(n-1)'(T) / n!. 1 - T^2 comes from exp directly, as
+// 4 e / (e + 1)^2, since near 10 it is far below the resolution of T.
+constexpr Row rowAt(int centreIndex)
+{
+    const long double e = expSeries(2.0L * centreIndex / rowsPerUnit);
+    const long double t = (e - 1.0L) / (e + 1.0L);
+    const long double s = 4.0L * e / ((e + 1.0L) * (e + 1.0L));
+
+    long double p[terms + 2] = { 0.0L, 1.0L }; // P0 = T, lowest power first
+    Row row {};
+    row.c[0] = double(t);
+    long double factorial = 1.0L;
+    long double rowPower = 1.0L;
+    for (int n = 1; n < terms; ++n)
+    {
+        long double derivative[terms + 2] = {};
+        for (int k = 1; k < terms + 2; ++k)
+            derivative[k - 1] = p[k] * k;
+        long double value = 0.0L;
+        for (int k = terms + 1; k >= 0; --k)
+            value = value * t + derivative[k];
+        factorial *= n;
+        rowPower *= rowsPerUnit;
+        row.c[n] = double(s * value / (factorial * rowPower));
+        for (int k = 0; k < terms + 2; ++k)
+            p[k] = derivative[k] - (k >= 2 ? derivative[k - 2] : 0.0L);
+    }
+    return row;
+}
+
+constexpr std::array<Row, rowCount> makeRows()
+{
+    std::array<Row, rowCount> rows {};
+    for (int i = 0; i < rowCount; ++i)
+        rows[std::size_t(i)] = rowAt(i);
+    return rows;
+}
+
+inline constexpr std::array<Row, rowCount> rows = makeRows();
+} // namespace TanhTaylor
+
+inline float tapeTanh(float x) noexcept
+{
+    // The library form's bounds in float: a float is below 1e-5 exactly
+    // when it is not above 1e-5f, which lies just under 1e-5.
+    const float magnitude = std::fabs(x);
+    if (magnitude <= 1e-5f || !(magnitude <= 10.0f))
+        return libraryTanh(x); // its short forms, and not a number
+
+    // The nearest centre by the float rounding trick, which hands the row
+    // index to the integer side sooner than a conversion: the low bits of
+    // `shifted` are the centre. Both differences are exact.
+    static_assert(TanhTaylor::rowCount <= 512, "the centre fits the mask");
+    constexpr float roundingShift = 0x1.8p23f;
+    const float scaled = magnitude * float(TanhTaylor::rowsPerUnit);
+    const float shifted = scaled + roundingShift;
+    const float centre = shifted - roundingShift;
+    const double u = double(scaled - centre); // within +-0.5 rows
+    std::uint32_t shiftedBits;
+    std::memcpy(&shiftedBits, &shifted, sizeof shiftedBits);
+    const double* c = TanhTaylor::rows[shiftedBits & 511u].c;
+
+    const double u2 = u * u;
+    const double u4 = u2 * u2;
+    const double t = ((c[0] + c[1] * u) + u2 * (c[2] + c[3] * u)) + u4 * ((c[4] + c[5] * u) + u2 * (c[6] + c[7] * u));
+
+    // Bound on the distance to the library form's double value: 2^-42
+    // relative covers this polynomial with room to spare, 2^-51 the library
+    // form's exp error near 0, where (e - 1) / (e + 1) magnifies it.
+    const double margin = t * 0x1p-42 + 0x1p-51;
+    if (float(t - margin) == float(t + margin))
+        return std::copysign(float(t), x);
+    return libraryTanh(x);
 }

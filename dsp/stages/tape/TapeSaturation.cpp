@@ -51,24 +51,41 @@ void TapeSaturation::prepareSample(float tapeDrive, float tapeBias, float speedF
     totalDrive = driveFactor * smoothedSpeed;
 }
 
-float TapeSaturation::process(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex, int samplesSinceClear) noexcept
+void TapeSaturation::predictHalfSample(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex) noexcept
 {
     using namespace JilesAtherton;
 
     const float halfSample = HalfBand::interpolate(tapeInputRing, ringIndex) + biasOffset;
     const float wholeSample = tapeInputRing.read(ringIndex, 8) + biasOffset;
     const float d = totalDrive;
-    const float pinningTerm = pinning * pinningFactor;
+    pinningTerm = pinning * pinningFactor;
 
-    const float halfField = smoothedSpeed * fieldScale * halfSample * driveFactor;
-    const float wholeField = d * fieldScale * wholeSample;
+    halfField = smoothedSpeed * fieldScale * halfSample * driveFactor;
+    wholeField = d * fieldScale * wholeSample;
+    signalStep = halfSample - wholeSample;
 
-    const float halfMagnetisation = heunStep(magnetisation, fieldStrength, halfField, pinningTerm);
-    const float difference = halfSample - wholeSample;
-    const float wholeMagnetisation = heunStep(halfMagnetisation, halfField, wholeField, -(fieldScale * (d * difference)),
-                                              -(1050.0f * (d * difference)), pinningTerm);
+    const float fieldStep = halfField - fieldStrength;
+    prediction = heunPredict(magnetisation, fieldStrength, fieldStep, fieldStep * 0.5f, pinningTerm);
+}
 
-    magnetisation = bounded(wholeMagnetisation);
+void TapeSaturation::correctHalfSample() noexcept
+{
+    halfMagnetisation = JilesAtherton::heunCorrect(prediction, halfField, pinningTerm);
+}
+
+void TapeSaturation::predictWholeSample() noexcept
+{
+    const float d = totalDrive;
+    prediction = JilesAtherton::heunPredict(halfMagnetisation, halfField, -(fieldScale * (d * signalStep)),
+                                            -(1050.0f * (d * signalStep)), pinningTerm);
+}
+
+float TapeSaturation::correctWholeSample(std::uint32_t ringIndex, int samplesSinceClear) noexcept
+{
+    using namespace JilesAtherton;
+
+    const float d = totalDrive;
+    magnetisation = bounded(heunCorrect(prediction, wholeField, pinningTerm));
     fieldStrength = wholeField;
 
     const float gain = outputScale / (d * (1.0f + driveCompensation * d));
@@ -80,4 +97,12 @@ float TapeSaturation::process(const TapeInputRing& tapeInputRing, std::uint32_t 
     hysteresisOut = dcGain * ((decimated - previousDecimated) * gate + dcFeedback * hysteresisOut);
     previousDecimated = decimated;
     return hysteresisOut;
+}
+
+float TapeSaturation::process(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex, int samplesSinceClear) noexcept
+{
+    predictHalfSample(tapeInputRing, ringIndex);
+    correctHalfSample();
+    predictWholeSample();
+    return correctWholeSample(ringIndex, samplesSinceClear);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "../../ControlSmoother.h"
+#include "JilesAtherton.h"
 #include "TapeRings.h"
 
 // Tape saturation: the input upsampled by two drives the hysteresis model
@@ -21,6 +22,14 @@ struct TapeSaturation
     // Signal side: the ring holds this sample's entry, which is not used yet.
     float process(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex, int samplesSinceClear) noexcept;
 
+    // The same in four calls, the predictor and the corrector of each solver
+    // sub-step. The solver is one long chain of dependent operations: work
+    // placed between the calls runs in its shadow.
+    void predictHalfSample(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex) noexcept;
+    void correctHalfSample() noexcept;
+    void predictWholeSample() noexcept;
+    float correctWholeSample(std::uint32_t ringIndex, int samplesSinceClear) noexcept;
+
     // Constants.
     float speedSmoothing = 0.0f; // exp(-100 / fs): 10 ms
     float dcFeedback = 0.0f;     // 1 - 2 pi 5 Hz / fs
@@ -32,6 +41,14 @@ struct TapeSaturation
     float biasOffset = 0.0f;
     float smoothedSpeed = 0.0f;
     float totalDrive = 0.0f;
+
+    // Between the two sub-steps.
+    float pinningTerm = 0.0f;
+    float halfField = 0.0f;
+    float wholeField = 0.0f;
+    float signalStep = 0.0f; // half-sample minus whole-sample input
+    float halfMagnetisation = 0.0f;
+    JilesAtherton::HeunPrediction prediction {};
 
     // Running state.
     float magnetisation = 0.0f;

@@ -1,9 +1,51 @@
 #include "TapeVoicing.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "VariantSelection.h"
+
+namespace
+{
+using Coefficients = EqualiserSection::Coefficients;
+
+template <unsigned active, std::size_t position>
+float runSection(EqualiserSection* states, const Coefficients* sections, float u) noexcept
+{
+    if constexpr ((active >> position & 1u) != 0)
+    {
+        constexpr auto mix = TapeVariants::mixOf(TapeVariants::equaliserKinds[position]);
+        return states[position].processAs<mix>(u, sections[position]);
+    }
+    else
+        return u;
+}
+
+template <unsigned active, std::size_t... position>
+float runSections(EqualiserSection* states, const Coefficients* sections, float u,
+                  std::index_sequence<position...>) noexcept
+{
+    ((u = runSection<active, position>(states, sections, u)), ...);
+    return u;
+}
+
+template <unsigned active>
+float runEqualiser(EqualiserSection* states, const Coefficients* sections, float u) noexcept
+{
+    return runSections<active>(states, sections, u, std::make_index_sequence<equaliserSections> {});
+}
+
+// One run per table row, instantiated once for each pattern of active bands.
+template <std::size_t... row>
+constexpr std::array<TapeVoicing::EqualiserRun, sizeof...(row)> runsFor(std::index_sequence<row...>)
+{
+    return { { &runEqualiser<TapeVariants::activeSections(TapeVariants::rows[row])>... } };
+}
+
+constexpr auto equaliserRuns = runsFor(std::make_index_sequence<TapeVariants::rowCount> {});
+} // namespace
 
 void TapeVoicing::setRate(float fs) noexcept
 {
@@ -26,6 +68,7 @@ void TapeVoicing::clear() noexcept
     activeVariant = 0;
     variantFade = 0.0f;
     latched = {};
+    equaliser = &passThrough;
     for (auto& s : sections)
         s = {};
     biasLowPass = {};
@@ -61,11 +104,12 @@ void TapeVoicing::prepareSample(float tapeWear, float tapeBias) noexcept
     const int previousActive = activeVariant;
     const float previousFade = variantFade;
     const int row = selectedVariant;
-    variantSwitch = previousActive == 0 || (previousActive - 1 != row && previousFade <= 0.0f);
+    variantSwitch = switchesNext();
     if (variantSwitch)
     {
         activeVariant = row + 1;
         latched = selected;
+        equaliser = equaliserRuns[std::size_t(row)];
         for (auto& s : sections)
             s = {};
     }
@@ -102,8 +146,6 @@ float TapeVoicing::process(float hysteresisOut) noexcept
     const float e = fadeShape;
     const float biased = biasLowPass.process(hysteresisOut, biasCoefficients);
     float u = e * e * biased * (3.0f - 2.0f * e) * latched.variantLevel;
-    for (int i = 0; i < equaliserSections; ++i)
-        if (latched.sections[i].active)
-            u = sections[i].process(u, latched.sections[i]);
+    u = equaliser(sections, latched.sections, u);
     return wearLowPass.process(u * fadeGain, wearCoefficients);
 }

@@ -27,6 +27,14 @@ struct TapeVoicing
     float speedFactor() const noexcept { return latched.speedFactor; }
     float wowDepthTarget() const noexcept { return latched.wowDepthTarget; }
 
+    // Whether the next prepareSample switches, and the speedFactor it will
+    // leave: the saturation can take it before the voicing's own turn.
+    bool switchesNext() const noexcept
+    {
+        return activeVariant == 0 || (activeVariant - 1 != selectedVariant && variantFade <= 0.0f);
+    }
+    float upcomingSpeedFactor() const noexcept { return switchesNext() ? selected.speedFactor : latched.speedFactor; }
+
     // Constants.
     float fadeUpStep = 0.0f;   // 50 / fs: 20 ms from 0 to 1
     float fadeDownStep = 0.0f; // 200 / fs: 5 ms from 1 to 0
@@ -44,6 +52,14 @@ struct TapeVoicing
     float fadeGain = 0.0f;
     MatchedDesign::OnePoleCoefficients wearCoefficients { 0.0f, 0.0f };
     MatchedDesign::OnePoleCoefficients biasCoefficients { 0.0f, 0.0f };
+
+    // The latched row's equaliser: its active sections in order with their
+    // mixes fixed, chosen at the switch, so a sample takes no branch per
+    // section.
+    using EqualiserRun = float (*)(EqualiserSection* states, const EqualiserSection::Coefficients* sections,
+                                   float u) noexcept;
+    static float passThrough(EqualiserSection*, const EqualiserSection::Coefficients*, float u) noexcept { return u; }
+    EqualiserRun equaliser = &passThrough; // no section is active after a clear
 
     // Running state.
     int activeVariant = 0; // row + 1; 0 before the first sample

@@ -31,34 +31,23 @@ EqualiserSection::Coefficients designSection(BandKind kind, const VariantBand& b
     c.a1 = 1.0f / d;
     c.a2 = g / d;
     c.a3 = g * g / d;
-    using Mix = EqualiserSection::Mix;
+    c.mix = mixOf(kind);
     switch (kind)
     {
-    case BandKind::highPass: c.m0 = 1.0f; c.m1 = -k; c.m2 = -1.0f; c.mix = Mix::highPass; break;
+    case BandKind::highPass: c.m0 = 1.0f; c.m1 = -k; c.m2 = -1.0f; break;
     case BandKind::lowShelf: c.m0 = 1.0f; c.m1 = k * (a - 1.0f); c.m2 = a * a - 1.0f; break;
-    case BandKind::bell: c.m0 = 1.0f; c.m1 = k * (a * a - 1.0f); c.m2 = 0.0f; c.mix = Mix::bell; break;
+    case BandKind::bell: c.m0 = 1.0f; c.m1 = k * (a * a - 1.0f); c.m2 = 0.0f; break;
     case BandKind::highShelf: c.m0 = a * a; c.m1 = k * (1.0f - a) * a; c.m2 = 1.0f - a * a; break;
-    case BandKind::lowPass: c.m0 = 0.0f; c.m1 = 0.0f; c.m2 = 1.0f; c.mix = Mix::lowPass; break;
+    case BandKind::lowPass: c.m0 = 0.0f; c.m1 = 0.0f; c.m2 = 1.0f; break;
     }
     return c;
 }
 
 VariantSettings designVariant(const VariantRow& row, float piOverFs, float frequencyLimit) noexcept
 {
-    const struct
-    {
-        BandKind kind;
-        const VariantBand& band;
-    } chain[equaliserSections] = {
-        { BandKind::highPass, row.highPass }, { BandKind::lowShelf, row.lowShelf },
-        { BandKind::bell, row.bell1 },        { BandKind::bell, row.bell2 },
-        { BandKind::bell, row.bell3 },        { BandKind::highShelf, row.highShelf },
-        { BandKind::lowPass, row.lowPass1 },  { BandKind::lowPass, row.lowPass2 },
-    };
-
     VariantSettings s;
     for (int i = 0; i < equaliserSections; ++i)
-        s.sections[i] = designSection(chain[i].kind, chain[i].band, piOverFs, frequencyLimit);
+        s.sections[i] = designSection(equaliserKinds[i], equaliserBand(row, i), piOverFs, frequencyLimit);
 
     s.variantLevel = std::pow(10.0f, row.levelDb / 20.0f);
     const float speedRatio = 15.0f / row.tapeSpeedIps;

@@ -4,10 +4,10 @@
 #include <faust/gui/UI.h>
 #include <faust/gui/meta.h>
 
-#include "ControlSmoother.h"
+#include "blocks/ControlSmoother.h"
 #include "ControlValues.h"
 #include "CoreTables.h"
-#include "Ring.h"
+#include "blocks/Ring.h"
 #include "SampleClock.h"
 #include "stages/Converter.h"
 #include "stages/StretchRepitch.h"

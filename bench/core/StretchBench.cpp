@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "BenchCore.h"
-#include "ControlSmoother.h"
+#include "blocks/ControlSmoother.h"
 #include "SampleClock.h"
 #include "stages/StretchRepitch.h"
 

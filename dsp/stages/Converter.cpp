@@ -34,8 +34,7 @@ float Converter::step(float inputSum, const SampleContext& context) noexcept
     inputRing.write(ringIndex, x * g);
 
     // The drive and its DC blocker run whatever the device.
-    const float driven = inputDrive.process(x, g, device.inputDrive, rates.dcBlockerOneMinusT,
-                                            rates.dcBlockerReciprocalOnePlusT);
+    const float driven = inputDrive.process(x, g, device.inputDrive, rates.inputDcBlocker);
     s.driveOut = device.driveCurve ? driven : x * g * 0.5f;
 
     s.antiAliasOut = antiAlias.process(s.driveOut, block, rates);

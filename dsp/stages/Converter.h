@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../ControlValues.h"
-#include "../Ring.h"
+#include "../blocks/Ring.h"
 #include "../SampleContext.h"
 #include "converter/BandLimitedHold.h"
 #include "converter/ConverterFilters.h"

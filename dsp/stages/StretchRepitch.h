@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../CircularStore.h"
+#include "../blocks/CircularStore.h"
 #include "../ControlValues.h"
 #include "../SampleContext.h"
 #include "stretch/GrainClock.h"

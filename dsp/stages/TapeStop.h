@@ -1,6 +1,7 @@
 #pragma once
 
-#include "../CircularStore.h"
+#include "../blocks/CircularStore.h"
+#include "../blocks/PressLatch.h"
 #include "../ControlValues.h"
 #include "../SampleContext.h"
 
@@ -35,8 +36,7 @@ struct TapeStop
     float twoStopPeriods = 2.0f;
 
     // Running state.
-    float stopLatched = 0.0f;
-    float previousTapeStop = 0.0f;
+    PressLatch stopLatch;
     float stopProgress = 0.0f;
     float loopCounter = 0.0f;
     int tapeStopWrite = 0;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "ControlSmoother.h"
+#include "blocks/ControlSmoother.h"
 #include "CoreTables.h"
 #include "SampleClock.h"
 #include "stages/Converter.h"

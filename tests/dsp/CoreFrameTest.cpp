@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ControlSmoother.h"
+#include "blocks/ControlSmoother.h"
 #include "OutputStage.h"
 #include "dsp/CoreFixture.h"
 

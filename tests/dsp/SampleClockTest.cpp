@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Ring.h"
+#include "blocks/Ring.h"
 #include "SampleClock.h"
 
 TEST(SampleClock, RingReadsStayExactAcrossTheIndexWrap)

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "ControlSmoother.h"
+#include "blocks/ControlSmoother.h"
 #include "ControlValues.h"
 #include "SampleClock.h"
 #include "stages/StretchRepitch.h"

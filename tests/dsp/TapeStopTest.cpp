@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ControlSmoother.h"
+#include "blocks/ControlSmoother.h"
 #include "SampleClock.h"
 #include "dsp/CoreFixture.h"
 #include "stages/TapeStop.h"
@@ -455,7 +455,7 @@ TEST(TapeStopClear, FirstSampleAfterAClear)
         driver.input = [](int) { return 0.25f; };
         driver.block(1);
         EXPECT_EQ(driver.stage->stopEngaged, c.engagedAtFirst) << c.name;
-        EXPECT_EQ(driver.stage->stopLatched, c.latchedAtFirst ? 1.0f : 0.0f) << c.name;
+        EXPECT_EQ(driver.stage->stopLatch.latched, c.latchedAtFirst ? 1.0f : 0.0f) << c.name;
         EXPECT_EQ(driver.stage->stopProgress, c.engagedAtFirst ? 1.0f / eighthAt120 : 0.0f) << c.name;
         EXPECT_EQ(driver.stage->tapeStopBuffer.read(0), 0.25f) << c.name; // written at position 0
         driver.block(1);

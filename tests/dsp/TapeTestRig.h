@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ControlSmoother.h"
+#include "blocks/ControlSmoother.h"
 #include "ControlValues.h"
 #include "SampleClock.h"
 #include "stages/TapePath.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "../../Ring.h"
+#include "../../blocks/Ring.h"
 #include "DeviceClock.h"
 #include "PendingResiduals.h"
 #include "TickTapCache.h"

@@ -83,7 +83,7 @@ ConverterBlock ConverterBlock::forControls(const ControlValues& controls, const 
     const float highpassAngle = rates.prewarpFactor * d.amigaHighpassCorner;
     constexpr float ceilingAngle = 0.45f * 3.1415927f;
     const float c = 1.0f / std::tan(highpassAngle < ceilingAngle ? highpassAngle : ceilingAngle);
-    b.amigaHighpass = { c, 1.0f - c, 1.0f + c };
+    b.amigaHighpass = prewarpedHighpass(c);
 
     placeLanes(b, rates);
     return b;

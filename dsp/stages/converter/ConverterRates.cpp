@@ -24,8 +24,7 @@ ConverterRates ConverterRates::forRate(float fs) noexcept
     k.rateStep = int(fs);
 
     const float t = 15.707963f / fs;
-    k.dcBlockerOneMinusT = 1.0f - t;
-    k.dcBlockerReciprocalOnePlusT = 1.0f / (1.0f + t);
+    k.inputDcBlocker = dcBlockerTerms(t);
 
     k.cutoffCeiling = 0.45f * fs;
     k.prewarpFactor = 3.1415927f / fs;

@@ -17,8 +17,7 @@ void TapeSaturation::setRate(float fs) noexcept
 {
     speedSmoothing = std::exp(-100.0f / fs);
     const float t = 31.415926f / fs;
-    dcFeedback = 1.0f - t;
-    dcGain = 1.0f / (t + 1.0f);
+    dcTerms = dcBlockerTerms(t);
 }
 
 void TapeSaturation::clear() noexcept
@@ -33,8 +32,7 @@ void TapeSaturation::clear() noexcept
     speedSmoother = {};
     halfBandRings[0].clear();
     halfBandRings[1].clear();
-    previousDecimated = 0.0f;
-    hysteresisOut = 0.0f;
+    dcBlocker = {};
 }
 
 void TapeSaturation::prepareSample(float tapeDrive, float tapeBias, float speedFactor, int pastFirstSample) noexcept
@@ -77,7 +75,5 @@ float TapeSaturation::process(const TapeInputRing& tapeInputRing, std::uint32_t 
 
     const float decimated = HalfBand::decimate(halfBandRings[0], halfBandRings[1], ringIndex);
     const float gate = samplesSinceClear > gatedSamples - 1 ? 1.0f : 0.0f;
-    hysteresisOut = dcGain * ((decimated - previousDecimated) * gate + dcFeedback * hysteresisOut);
-    previousDecimated = decimated;
-    return hysteresisOut;
+    return dcBlocker.process(decimated, dcTerms, gate);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ControlValues.h"
+#include "../ControlValues.h"
 
 // Control smoothing without a start-up glide: the residual r is what is still
 // to travel, so on the first sample after a clear (pastFirstSample = 0) the

@@ -9,13 +9,16 @@
 #include "BenchCounters.h"
 
 #include "MVTDSP.h"
+#include "dsp/DenormalsFlushed.h"
 
 // Times MVTDSP::compute on 512-sample blocks of a 440 Hz tone at one rate,
-// after `setup` has set the controls; reports ns per sample and the
-// real-time factor (seconds of audio per second of processing).
+// after `setup` has set the controls, with denormals flushed as in the
+// processor; reports ns per sample and the real-time factor (seconds of
+// audio per second of processing).
 template <typename Setup>
 void benchmarkCore(benchmark::State& state, int sampleRate, Setup setup)
 {
+    const DenormalsFlushed denormalsFlushed;
     constexpr int block = 512;
     auto core = std::make_unique<MVTDSP>();
     core->init(sampleRate);

@@ -1,15 +1,8 @@
 #include <cstdint>
-#include <memory>
 
 #include "BenchCore.h"
-#include "blocks/ControlSmoother.h"
-#include "CoreTables.h"
-#include "SampleClock.h"
+#include "dsp/StageRig.h"
 #include "stages/Converter.h"
-
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 namespace
 {
@@ -18,21 +11,10 @@ namespace
 // working rate tick on every sample: the worst case.
 void benchmarkConverter(benchmark::State& state, int sampleRate, float device, float s1000Rate)
 {
-#if defined(__SSE__)
-    // As in the processor's block callback: denormals flushed.
-    const unsigned int savedCsr = _mm_getcsr();
-    _mm_setcsr(savedCsr | 0x8040u);
-#endif
     constexpr int block = 512;
-    CoreTables::fillOnce();
-    auto converter = std::make_unique<Converter>();
-    converter->setRate(float(sampleRate));
-    converter->clear();
-    ControlValues controls;
-    controls.device = device;
-    controls.s1000Rate = s1000Rate;
-    ControlSmoothing smoothing;
-    SampleClock clock;
+    StageRig<Converter> rig { float(sampleRate) };
+    rig.controls.device = device;
+    rig.controls.s1000Rate = s1000Rate;
 
     float in[block];
     std::uint32_t seed = 1u;
@@ -45,14 +27,10 @@ void benchmarkConverter(benchmark::State& state, int sampleRate, float device, f
     float sink = 0.0f;
     int64_t ticks = 0;
     const auto runBlock = [&] {
-        converter->beginBlock(controls);
-        for (int i = 0; i < block; ++i)
-        {
-            const SmoothedControls smoothed = smoothing.step(controls, clock.pastFirstSample);
-            sink += converter->step(in[i], SampleContext { smoothed, clock });
-            ticks += converter->hold.lastTick.ticked ? 1 : 0;
-            clock.advance();
-        }
+        rig.run(block, block, [&](long i) {
+            sink += rig.step(in[i]);
+            ticks += rig.stage->hold.lastTick.ticked ? 1 : 0;
+        });
     };
     for (int i = 0; i < 20; ++i)
         runBlock();
@@ -65,9 +43,6 @@ void benchmarkConverter(benchmark::State& state, int sampleRate, float device, f
     }
     reportPerSample(state, block);
     state.counters["ticks_per_sample"] = double(ticks) / (double(state.iterations()) * block);
-#if defined(__SSE__)
-    _mm_setcsr(savedCsr);
-#endif
 }
 
 void wholeCoreWithDevice(MVTDSP& core, float device) { core.zones.device = device; }

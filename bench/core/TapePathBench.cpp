@@ -1,34 +1,23 @@
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "BenchCore.h"
-#include "blocks/ControlSmoother.h"
-#include "CoreTables.h"
-#include "SampleClock.h"
+#include "dsp/StageRig.h"
 #include "stages/TapePath.h"
 
 namespace
 {
-// The tape path alone, stepped as the core's frame steps it (block set-up,
-// control smoothing, input ring, stage) on 512-sample blocks of a 440 Hz
+// The tape path alone on the stage rig, on 512-sample blocks of a 440 Hz
 // tone. With `moving`, Tape Bias and Tape Wear change every block, so their
 // smoothed values and low-pass corners move on every sample.
 template <typename Setup>
 void benchmarkTapePath(benchmark::State& state, int sampleRate, Setup setup, bool moving)
 {
     constexpr int block = 512;
-    CoreTables::fillOnce();
     const float fs = float(sampleRate);
-    auto tape = std::make_unique<TapePath>();
-    auto ring = std::make_unique<TapeInputRing>();
-    tape->setRate(fs);
-    tape->clear();
-    ring->clear();
-    ControlValues controls;
+    StageRig<TapePath> rig { fs };
+    ControlValues& controls = rig.controls;
     setup(controls);
-    ControlSmoothing smoothing;
-    SampleClock clock;
 
     std::vector<float> in(block), out(block);
     for (int i = 0; i < block; ++i)
@@ -44,15 +33,7 @@ void benchmarkTapePath(benchmark::State& state, int sampleRate, Setup setup, boo
             controls.tapeWear = 0.2f + 0.6f * t;
         }
         ++blocks;
-        tape->beginBlock(controls);
-        for (int i = 0; i < block; ++i)
-        {
-            const SmoothedControls smoothed = smoothing.step(controls, clock.pastFirstSample);
-            const SampleContext context { smoothed, clock };
-            ring->write(clock.ringIndex, in[size_t(i)]);
-            out[size_t(i)] = tape->step(*ring, context);
-            clock.advance();
-        }
+        rig.run(block, block, [&](long i) { out[size_t(i)] = rig.step(in[size_t(i)]); });
     };
 
     for (int i = 0; i < sampleRate / block; ++i)

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "CoreTables.h"
+#include "SampleClock.h"
 #include "stages/tape/HalfBand.h"
 #include "stages/tape/JilesAtherton.h"
 #include "stages/tape/TapeSaturation.h"
-#include "TapeTestRig.h"
 
 namespace
 {

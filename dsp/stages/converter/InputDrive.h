@@ -9,12 +9,15 @@
 // by a 5 Hz DC blocker that removes the curve's even-order offset.
 struct InputDrive
 {
+    static constexpr float channelMean = 0.5f;             // x is the sum of the two channels
+    static constexpr float evenOrderWeight = 0.007954545f; // the x^2 term, per unit of drive
+
     DcBlocker dcBlocker;
 
     // x is inputSum, g the linear input gain, k the device's inputDrive.
     float process(float x, float g, float k, DcBlockerTerms terms) noexcept
     {
-        const float m = std::tanh(x * 0.5f * k * g) / k + x * x * 0.007954545f * k * (g * g);
+        const float m = std::tanh(x * channelMean * k * g) / k + x * x * evenOrderWeight * k * (g * g);
         return dcBlocker.process(m, terms);
     }
 };

@@ -2,21 +2,24 @@
 
 #include <cmath>
 
+#include "../../Angles.h"
 #include "HalfBand.h"
 #include "JilesAtherton.h"
 
 namespace
 {
 constexpr float fieldScale = 2100.0f;
-constexpr float outputScale = 0.00053714286f; // 188 / Ms
+constexpr float halfFieldScale = 0.5f * fieldScale;
+constexpr float outputScale = float(188.0 / JilesAtherton::Physical::Ms);
 constexpr float driveCompensation = 0.026f;
+constexpr double dcCorner = 5.0; // Hz
 constexpr int gatedSamples = 96; // hides the start-up of filters and model
 } // namespace
 
 void TapeSaturation::setRate(float fs) noexcept
 {
     speedSmoothing = std::exp(-100.0f / fs);
-    const float t = 31.415926f / fs;
+    const float t = float(2.0 * Angles::piDouble * dcCorner) / fs;
     dcTerms = dcBlockerTerms(t);
 }
 
@@ -64,7 +67,7 @@ float TapeSaturation::process(const TapeInputRing& tapeInputRing, std::uint32_t 
     const float halfMagnetisation = heunStep(magnetisation, fieldStrength, halfField, pinningTerm);
     const float difference = halfSample - wholeSample;
     const float wholeMagnetisation = heunStep(halfMagnetisation, halfField, wholeField, -(fieldScale * (d * difference)),
-                                              -(1050.0f * (d * difference)), pinningTerm);
+                                              -(halfFieldScale * (d * difference)), pinningTerm);
 
     magnetisation = bounded(wholeMagnetisation);
     fieldStrength = wholeField;

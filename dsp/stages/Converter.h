@@ -1,8 +1,8 @@
 #pragma once
 
 #include "../ControlValues.h"
-#include "../blocks/Ring.h"
 #include "../SampleContext.h"
+#include "../blocks/Ring.h"
 #include "converter/BandLimitedHold.h"
 #include "converter/ConverterFilters.h"
 #include "converter/ConverterRates.h"

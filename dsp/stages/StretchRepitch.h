@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../blocks/CircularStore.h"
 #include "../ControlValues.h"
 #include "../SampleContext.h"
+#include "../blocks/CircularStore.h"
 #include "stretch/GrainClock.h"
 #include "stretch/GrainGeometry.h"
 #include "stretch/RepitchShifter.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../blocks/CircularStore.h"
-#include "../blocks/PressLatch.h"
 #include "../ControlValues.h"
 #include "../SampleContext.h"
+#include "../blocks/CircularStore.h"
+#include "../blocks/PressLatch.h"
 
 // Tape stop: stores tapeMixOut in tapeStopBuffer, plays it back along the
 // stop curve and blends it with the live signal into chainOut. Momentary

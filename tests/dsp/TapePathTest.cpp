@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "CoreTables.h"
-#include "dsp/CoreFixture.h"
 #include "StageRig.h"
+#include "dsp/CoreFixture.h"
 
 namespace
 {

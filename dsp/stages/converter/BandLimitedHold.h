@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "../../blocks/Ring.h"
+#include "../../blocks/WindowedRing.h"
 #include "DeviceClock.h"
 #include "PendingResiduals.h"
 #include "TickTapCache.h"
-#include "../../blocks/WindowedRing.h"
 
 // What the hold needs from the block's device settings.
 struct HoldSettings

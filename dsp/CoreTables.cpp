@@ -3,13 +3,15 @@
 #include <cmath>
 #include <mutex>
 
+#include "Angles.h"
+
 float CoreTables::sincKernel[CoreTables::kernelSize];
 float CoreTables::stepIntegral[CoreTables::kernelSize];
 float CoreTables::sineTable[CoreTables::sineSize];
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+constexpr double pi = Angles::piDouble;
 
 // Zeroth-order modified Bessel function of the first kind (power series).
 double besselI0(double x)

@@ -4,11 +4,11 @@
 #include <faust/gui/UI.h>
 #include <faust/gui/meta.h>
 
-#include "ControlSmoother.h"
 #include "ControlValues.h"
 #include "CoreTables.h"
-#include "Ring.h"
 #include "SampleClock.h"
+#include "blocks/ControlSmoother.h"
+#include "blocks/Ring.h"
 #include "stages/Converter.h"
 #include "stages/StretchRepitch.h"
 #include "stages/TapePath.h"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: the Release build with every test (core,
-# processor, the built bundle through a real VST3 host, the web view and the
-# editor under Xvfb), the core and processor tests again under ASan/UBSan, the
-# faceplate page in Chromium, and a bounded fuzz run of the state restore.
+# Runs the whole test suite: the Release build (our warnings as errors) with
+# every test (core, processor, the built bundle through a real VST3 host, the
+# web view and the editor under Xvfb), the core and processor tests again
+# under ASan/UBSan, the faceplate page in Chromium, and a bounded fuzz run of
+# the state restore.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,7 +23,7 @@ count() { # name, log, passed, failed
 }
 
 echo "== Release build and ctest"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMVT_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 set +e
 (cd build && ctest --output-on-failure -j4) 2>&1 | tee "$logs/ctest.log"
@@ -34,7 +35,7 @@ count ctest "$logs/ctest.log" $((total - bad)) "$bad"
 [ "$ctest_status" = 0 ] || [ "$bad" != 0 ] || count ctest-exit "" 0 1
 
 echo "== Sanitizers (ASan, UBSan): core and processor tests"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMVT_SANITIZE=ON -DMVT_BUILD_HOST=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMVT_SANITIZE=ON -DMVT_BUILD_HOST=OFF -DMVT_WERROR=ON >/dev/null
 cmake --build build-asan --target dsp_tests plugin_tests -j"$jobs"
 for t in dsp_tests plugin_tests; do
   set +e

@@ -9,14 +9,17 @@
 #include "BenchCounters.h"
 
 #include "MVTDSP.h"
+#include "dsp/DenormalsFlushed.h"
 
 // Times MVTDSP::compute on `block`-sample blocks of a 440 Hz tone at one
-// rate, after `setup` has set the controls; reports ns per sample and the
-// real-time factor (seconds of audio per second of processing). Every block
-// size plays the same signal: blocks walk through one 512-sample buffer.
+// rate, after `setup` has set the controls, with denormals flushed as in the
+// processor; reports ns per sample and the real-time factor (seconds of audio
+// per second of processing). Every block size plays the same signal: blocks
+// walk through one 512-sample buffer.
 template <typename Setup>
 void timeCore(benchmark::State& state, int sampleRate, Setup setup, int block)
 {
+    const DenormalsFlushed denormalsFlushed;
     constexpr int length = 512;
     auto core = std::make_unique<MVTDSP>();
     core->init(sampleRate);

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "BenchCore.h"
-#include "ControlSmoother.h"
+#include "blocks/ControlSmoother.h"
 #include "CoreTables.h"
 #include "SampleClock.h"
 #include "stages/Converter.h"

@@ -1,9 +1,7 @@
 #include <cmath>
-#include <memory>
 
 #include "BenchCore.h"
-#include "ControlSmoother.h"
-#include "SampleClock.h"
+#include "dsp/StageRig.h"
 #include "stages/StretchRepitch.h"
 
 namespace
@@ -19,33 +17,20 @@ void stretchControls(ControlValues& z, float mode, float stretch, float repitch)
 void rhythmicSlowUp(MVTDSP& core) { stretchControls(core.zones, 0.0f, 2.0f, 12.0f); }
 void melodicFastDown(MVTDSP& core) { stretchControls(core.zones, 1.0f, 0.5f, -12.0f); }
 
-// The stage alone, driven as the core drives it, so its cost is not mixed
-// with the other stages'.
+// The stage alone on the stage rig, so its cost is not mixed with the other
+// stages'.
 void benchmarkStage(benchmark::State& state, int sampleRate, float mode, float stretch, float repitch)
 {
     constexpr int block = 512;
-    auto stage = std::make_unique<StretchRepitch>();
-    stage->setRate(float(sampleRate));
-    stage->clear();
-    ControlValues controls;
-    stretchControls(controls, mode, stretch, repitch);
-    ControlSmoothing smoothing;
-    SampleClock clock;
+    StageRig<StretchRepitch> rig { float(sampleRate) };
+    stretchControls(rig.controls, mode, stretch, repitch);
 
     float in[block];
     for (int i = 0; i < block; ++i)
         in[i] = 0.25f * std::sin(6.2831853f * 440.0f * float(i) / float(sampleRate));
 
     float sink = 0.0f;
-    const auto runBlock = [&] {
-        stage->beginBlock(controls);
-        for (int i = 0; i < block; ++i)
-        {
-            const SmoothedControls smoothed = smoothing.step(controls, clock.pastFirstSample);
-            sink += stage->step(in[i], SampleContext { smoothed, clock });
-            clock.advance();
-        }
-    };
+    const auto runBlock = [&] { rig.run(block, block, [&](long i) { sink += rig.step(in[i]); }); };
     // Past the quarter second of re-arming, with the grains wandering.
     for (int i = 0; i < sampleRate / block; ++i)
         runBlock();

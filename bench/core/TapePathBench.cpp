@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "BenchCore.h"
-#include "ControlSmoother.h"
+#include "blocks/ControlSmoother.h"
 #include "CoreTables.h"
 #include "SampleClock.h"
 #include "stages/TapePath.h"

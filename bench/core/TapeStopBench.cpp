@@ -1,6 +1,6 @@
 #include "BenchCore.h"
 
-#include "SampleClock.h"
+#include "dsp/StageRig.h"
 #include "stages/TapeStop.h"
 
 namespace
@@ -11,21 +11,15 @@ void stopHeld(MVTDSP& core) { core.zones.tapeStop = 1.0f; }
 
 void stopLooping(MVTDSP& core) { core.zones.loop = 1.0f; }
 
-// The stage alone, driven as the frame drives it, so its own cost shows
-// apart from the rest of the chain. Runs long enough to pass through every
-// phase of the stop (running, braking, stalled, resuming, handing back).
+// The stage alone on the stage rig, so its own cost shows apart from the
+// rest of the chain. Runs long enough to pass through every phase of the
+// stop (running, braking, stalled, resuming, handing back).
 template <typename Setup>
 void benchmarkTapeStopStage(benchmark::State& state, int sampleRate, Setup setup)
 {
     constexpr int block = 512;
-    auto stage = std::make_unique<TapeStop>();
-    stage->setRate(float(sampleRate));
-    stage->clear();
-    ControlValues controls;
-    setup(controls);
-    const SmoothedControls smoothed { 0.0f, 0.85f, controls.stopCurve, 0.2f, 0.5f, 0.3f, 0.0f,
-                                      40.0f, 1.0f, 0.0f, 0.0f, 0.3f, 1.0f };
-    SampleClock clock;
+    StageRig<TapeStop> rig { float(sampleRate) };
+    setup(rig.controls);
 
     std::vector<float> in(block), out(block);
     for (int i = 0; i < block; ++i)
@@ -33,12 +27,7 @@ void benchmarkTapeStopStage(benchmark::State& state, int sampleRate, Setup setup
 
     for (auto _ : state)
     {
-        stage->beginBlock(controls);
-        for (int i = 0; i < block; ++i)
-        {
-            out[size_t(i)] = stage->step(in[size_t(i)], SampleContext { smoothed, clock });
-            clock.advance();
-        }
+        rig.run(block, block, [&](long i) { out[size_t(i)] = rig.step(in[size_t(i)]); });
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "../Angles.h"
+
 // Rate terms of the matched designs (one-pole and pole-pair): their
 // magnitudes are matched to the analog prototype at fm = min(0.4 fs, 20000).
 struct MatchTerms
@@ -16,8 +18,8 @@ struct MatchTerms
         MatchTerms t;
         const float matchLimit = 0.4f * fs;
         t.matchHz = matchLimit < 20000.0f ? matchLimit : 20000.0f;
-        t.twoPiOverFs = 6.2831855f / fs;
-        t.cosMatch = std::cos(6.2831855f * t.matchHz / fs);
+        t.twoPiOverFs = Angles::twoPi / fs;
+        t.cosMatch = std::cos(Angles::twoPi * t.matchHz / fs);
         t.twoCosMatch = 2.0f * t.cosMatch;
         return t;
     }

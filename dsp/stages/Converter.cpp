@@ -48,8 +48,7 @@ void Converter::process(int n, float* signal, const SmoothedControls* smoothed, 
         const float g = inputGain(smoothed[i].inputGain);
         const float x = signal[i];
         inputRing.write(clocks[i].ringIndex, x * g);
-        const float driven = inputDrive.process(x, g, device.inputDrive, rates.dcBlockerOneMinusT,
-                                                rates.dcBlockerReciprocalOnePlusT);
+        const float driven = inputDrive.process(x, g, device.inputDrive, rates.inputDcBlocker);
         p.driveOut[i] = device.driveCurve ? driven : x * g * 0.5f;
     }
 

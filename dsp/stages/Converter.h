@@ -2,8 +2,8 @@
 
 #include "../ControlValues.h"
 #include "../ControlsSeen.h"
-#include "../Ring.h"
 #include "../SampleContext.h"
+#include "../blocks/Ring.h"
 #include "converter/BandLimitedHold.h"
 #include "converter/ConverterFilters.h"
 #include "converter/ConverterRates.h"

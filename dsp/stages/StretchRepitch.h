@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "../CircularStore.h"
 #include "../ControlValues.h"
 #include "../ControlsSeen.h"
 #include "../SampleContext.h"
+#include "../blocks/CircularStore.h"
 #include "stretch/GrainClock.h"
 #include "stretch/GrainGeometry.h"
 #include "stretch/RepitchShifter.h"

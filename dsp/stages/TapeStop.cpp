@@ -33,8 +33,7 @@ void TapeStop::setRate(float sampleRate) noexcept
 
 void TapeStop::clear() noexcept
 {
-    stopLatched = 0.0f;
-    previousTapeStop = 0.0f;
+    stopLatch = {};
     stopProgress = 0.0f;
     loopCounter = 0.0f;
     tapeStopWrite = 0;
@@ -67,12 +66,8 @@ float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
 {
     // Engagement reads the latch as it was before this sample's press, so a
     // latched press engages one sample later than a momentary one.
-    const float latchedBefore = stopLatched;
-    if (latchOff)
-        stopLatched = 0.0f;
-    else if (tapeStopValue > previousTapeStop)
-        stopLatched = 1.0f - stopLatched;
-    previousTapeStop = tapeStopValue;
+    const float latchedBefore = stopLatch.latched;
+    stopLatch.update(tapeStopValue, latchOff);
 
     const float latchGate = latchOn ? latchedBefore : 1.0f;
     if (loopOn)

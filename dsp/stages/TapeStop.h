@@ -1,9 +1,10 @@
 #pragma once
 
-#include "../CircularStore.h"
 #include "../ControlValues.h"
 #include "../ControlsSeen.h"
 #include "../SampleContext.h"
+#include "../blocks/CircularStore.h"
+#include "../blocks/PressLatch.h"
 
 // Tape stop: stores tapeMixOut in tapeStopBuffer, plays it back along the
 // stop curve and blends it with the live signal into chainOut. Momentary
@@ -37,8 +38,7 @@ struct TapeStop
     ControlsSeen designedFor;
 
     // Running state.
-    float stopLatched = 0.0f;
-    float previousTapeStop = 0.0f;
+    PressLatch stopLatch;
     float stopProgress = 0.0f;
     float loopCounter = 0.0f;
     int tapeStopWrite = 0;

@@ -167,7 +167,7 @@ TEST(ConverterFilterDesign, AmigaHighpassCorner)
     for (float model : { 0.0f, 1.0f })
     {
         const ConverterBlock b = blockFor(6, 48000, model);
-        const AmigaHighpassCoefficients& k = b.amigaHighpass;
+        const PrewarpedHighpassTerms& k = b.amigaHighpass;
         const double corner = b.device.amigaHighpassCorner;
         // h = (c (u - u1) - (1 - c) h1) / (1 + c)
         const Complex z1 = unitDelay(corner, 48000);

@@ -120,7 +120,7 @@ TEST(Converter, FastDeviceQuantisesTheDelayedSignal)
 {
     auto rig = makeConverterRig(44100.0f);
     rig->controls.device = 3;
-    ASSERT_TRUE(deviceSettingsFor(rig->controls, rig->converter.rates).fastDevice);
+    ASSERT_TRUE(deviceSettingsFor(rig->controls, rig->stage->rates).fastDevice);
     rig->run(converterTestNoise(2000, 1.0f));
     const float n = 2048.0f;
     for (size_t i = 31; i < rig->recorded.size(); ++i)
@@ -163,7 +163,7 @@ TEST(Converter, S1000RateSwitchContinuesTheLowRateCascade)
     switched->controls.s1000Rate = 1;
     switched->run(second);
     lowRate->run(second);
-    EXPECT_EQ(switched->converter.block.device.deviceRate, 22050.0f);
+    EXPECT_EQ(switched->stage->block.device.deviceRate, 22050.0f);
     for (size_t i = 3000; i < input.size(); ++i)
         ASSERT_EQ(switched->recorded[i].antiAliasOut, lowRate->recorded[i].antiAliasOut) << i;
     // No jump at the switch beyond what the signal itself does.

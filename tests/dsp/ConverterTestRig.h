@@ -4,50 +4,35 @@
 #include <memory>
 #include <vector>
 
-#include "ControlSmoother.h"
-#include "CoreTables.h"
-#include "SampleClock.h"
+#include "StageRig.h"
 #include "stages/Converter.h"
 
-// Drives the converter stage alone, with the frame's control smoothing and
-// shared counters, and records its signals sample by sample.
-struct ConverterRig
+// The converter on the stage rig, recording its signals sample by sample.
+struct ConverterRig : StageRig<Converter>
 {
-    explicit ConverterRig(float fs, std::uint32_t firstRingIndex = 0)
-    {
-        CoreTables::fillOnce();
-        converter.setRate(fs);
-        converter.clear();
-        clock.ringIndex = firstRingIndex;
-    }
+    using StageRig::StageRig;
 
     // One block with the given controls; returns converterOut per sample.
     std::vector<float> run(const std::vector<float>& inputSum)
     {
         std::vector<float> out;
         out.reserve(inputSum.size());
-        converter.beginBlock(controls);
+        beginBlock();
         for (float x : inputSum)
         {
-            const SmoothedControls smoothed = smoothing.step(controls, clock.pastFirstSample);
-            out.push_back(converter.step(x, SampleContext { smoothed, clock }));
+            out.push_back(step(x));
             if (record)
             {
-                recorded.push_back(converter.signals);
-                ticks.push_back(converter.hold.lastTick);
+                recorded.push_back(stage->signals);
+                ticks.push_back(stage->hold.lastTick);
             }
-            clock.advance();
         }
         return out;
     }
 
     std::vector<float> runSilence(int n) { return run(std::vector<float>(size_t(n), 0.0f)); }
 
-    ControlValues controls;
     bool record = true;
-    ControlSmoothing smoothing;
-    SampleClock clock;
-    Converter converter;
     std::vector<ConverterSignals> recorded;
     std::vector<DeviceClock::Tick> ticks;
 };

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ControlSmoother.h"
 #include "OutputStage.h"
+#include "blocks/ControlSmoother.h"
 #include "dsp/CoreFixture.h"
 
 namespace

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Ring.h"
 #include "SampleClock.h"
+#include "blocks/Ring.h"
 
 TEST(SampleClock, RingReadsStayExactAcrossTheIndexWrap)
 {

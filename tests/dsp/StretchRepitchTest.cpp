@@ -7,16 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "ControlSmoother.h"
-#include "ControlValues.h"
-#include "SampleClock.h"
+#include "StageRig.h"
 #include "stages/StretchRepitch.h"
 
 namespace
 {
-// The stage driven as the core drives it: controls once per block, smoothing
-// and the shared clock per sample. Input is a function of the sample index.
-struct StageRig
+// The stage on the stage rig; input is a function of the sample index.
+struct StretchRig : StageRig<StretchRepitch>
 {
     struct Sample
     {
@@ -26,38 +23,21 @@ struct StageRig
         const StretchRepitch& stage;
     };
 
-    std::unique_ptr<StretchRepitch> stage = std::make_unique<StretchRepitch>();
-    ControlValues controls;
-    ControlSmoothing smoothing;
-    SampleClock clock;
     long index = 0;
     float rate;
 
-    explicit StageRig(int sampleRate) : rate(float(sampleRate))
-    {
-        stage->setRate(rate);
-        stage->clear();
-    }
+    explicit StretchRig(int sampleRate) : StageRig(float(sampleRate)), rate(float(sampleRate)) {}
 
     void run(long count, const std::function<float(long)>& input, const std::function<void(const Sample&)>& observe,
              long chunk = 1L << 30)
     {
-        for (long done = 0; done < count;)
-        {
-            const long n = std::min(chunk, count - done);
-            stage->beginBlock(controls);
-            for (long i = 0; i < n; ++i)
-            {
-                const SmoothedControls smoothed = smoothing.step(controls, clock.pastFirstSample);
-                const float x = input(index);
-                const GrainPosition before { stage->grains.readOffset, stage->grains.grainCounter };
-                const float y = stage->step(x, SampleContext { smoothed, clock });
-                observe({ index, y, before, *stage });
-                clock.advance();
-                ++index;
-            }
-            done += n;
-        }
+        StageRig::run(count, chunk, [&](long) {
+            const float x = input(index);
+            const GrainPosition before { stage->grains.readOffset, stage->grains.grainCounter };
+            const float y = step(x);
+            observe({ index, y, before, *stage });
+            ++index;
+        });
     }
 
     void run(long count, const std::function<float(long)>& input)
@@ -111,7 +91,7 @@ TEST(StretchGrain, LengthFollowsGrainSizeRateAndMode)
     };
     for (const Case& c : cases)
     {
-        StageRig rig(c.rate);
+        StretchRig rig(c.rate);
         rig.controls.grainSize = c.grainSizeMs;
         rig.controls.mode = c.mode;
         rig.run(1, silence);
@@ -160,7 +140,7 @@ TEST(StretchGrain, SyncSnapsToTwelveRatiosWithStrictEdges)
     EXPECT_EQ(shapeGrain(40, 9.0f, false, false, 48.0f, 3840).stretchFactor, 4.0f);
 
     // Sync Stretch is on when its value truncates to a non-zero integer.
-    StageRig rig(48000);
+    StretchRig rig(48000);
     rig.controls.stretch = 1.17f;
     for (const float sync : { 0.0f, 0.9f, 1.0f, notANumber })
     {
@@ -195,7 +175,7 @@ TEST(StretchGrain, RampShowsDelaySlopeAndWraps)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.stretch);
-        StageRig rig(48000);
+        StretchRig rig(48000);
         rig.controls.stretch = c.stretch;
         rig.controls.stretchOn = 1.0f;
 
@@ -210,7 +190,7 @@ TEST(StretchGrain, RampShowsDelaySlopeAndWraps)
         float previousOut = 0.0f;
         bool previousValid = false;
         int jumps = 0, slopeErrors = 0, delayErrors = 0;
-        rig.run(long(c.seconds * 48000) - 12000, ramp, [&](const StageRig::Sample& s) {
+        rig.run(long(c.seconds * 48000) - 12000, ramp, [&](const StretchRig::Sample& s) {
             const float offset = s.stage.grains.readOffset;
             if (offset != s.before.readOffset)
                 offsets.push_back(offset);
@@ -254,12 +234,12 @@ TEST(StretchGrain, RampShowsDelaySlopeAndWraps)
 
 TEST(StretchGrain, MelodicCrossFadeIsRaisedCosine)
 {
-    StageRig rig(48000);
+    StretchRig rig(48000);
     rig.controls.stretch = 2.0f;
     rig.controls.mode = 1.0f;
     rig.controls.grainSize = 5.0f; // Melodic keeps 80 ms
     rig.controls.stretchOn = 1.0f; // grainOut is only read while the grains are heard
-    rig.run(30000, ramp, [](const StageRig::Sample& s) {
+    rig.run(30000, ramp, [](const StretchRig::Sample& s) {
         const float G = float(s.stage.geometry.grainLength);
         const float lag = s.stage.geometry.grainLag;
         ASSERT_EQ(G, 3840.0f);
@@ -292,7 +272,7 @@ TEST(StretchGrain, ShrinkingGrainKeepsCrossFadeBetweenTaps)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        StageRig rig(c.rate);
+        StretchRig rig(c.rate);
         rig.controls.stretch = 2.0f;
         rig.controls.stretchOn = 1.0f;
         rig.controls.grainSize = c.grainBefore;
@@ -302,7 +282,7 @@ TEST(StretchGrain, ShrinkingGrainKeepsCrossFadeBetweenTaps)
         rig.controls.mode = c.modeAfter;
 
         float worstExcess = 0.0f;
-        rig.run(long(c.rate), ramp, [&](const StageRig::Sample& s) {
+        rig.run(long(c.rate), ramp, [&](const StretchRig::Sample& s) {
             const float lag = s.stage.geometry.grainLag;
             const float tapB = float(s.index) + s.before.readOffset;
             const float tapA = tapB - lag;
@@ -320,7 +300,7 @@ TEST(StretchGrain, StretchKeepsPitchWithinHalfTheGrainRate)
         for (const float stretch : { 0.5f, 2.0f, 4.0f })
         {
             SCOPED_TRACE(testing::Message() << "mode " << mode << ", stretch " << stretch);
-            StageRig rig(48000);
+            StretchRig rig(48000);
             rig.controls.stretch = stretch;
             rig.controls.stretchOn = 1.0f;
             rig.controls.mode = mode;
@@ -329,7 +309,7 @@ TEST(StretchGrain, StretchKeepsPitchWithinHalfTheGrainRate)
             rig.run(5 * 48000 + 24000, input);
             std::vector<float> out;
             float peak = 0.0f;
-            rig.run(96000, input, [&](const StageRig::Sample& s) {
+            rig.run(96000, input, [&](const StretchRig::Sample& s) {
                 out.push_back(s.stage.stretchOut);
                 peak = std::max(peak, std::fabs(s.stage.stretchOut));
             });
@@ -359,7 +339,7 @@ TEST(StretchEngagement, LatchTogglesOnEachRiseAtThatSample)
         { 1, 1, 0, false }, { 1, 0, 0, false }, { 1, 1, 1, true },
     };
 
-    StageRig rig(48000);
+    StretchRig rig(48000);
     rig.controls.stretch = 2.0f;
     rig.run(12000 + 2500, silence);
     for (const Block& b : blocks)
@@ -369,7 +349,7 @@ TEST(StretchEngagement, LatchTogglesOnEachRiseAtThatSample)
         rig.controls.stretchOn = b.stretchOn;
         // Longer than a grain, so a re-armed offset differs from a running one.
         bool first = true;
-        rig.run(2500, silence, [&](const StageRig::Sample& s) {
+        rig.run(2500, silence, [&](const StretchRig::Sample& s) {
             if (!first)
                 return;
             first = false;
@@ -396,16 +376,16 @@ TEST(StretchEngagement, MixRisesAtFixedRateAndReleasesWithFade)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.fadeMs);
-        StageRig rig(48000);
+        StretchRig rig(48000);
         rig.controls.fade = c.fadeMs;
         rig.controls.stretchOn = 1.0f;
-        rig.run(1000, silence, [](const StageRig::Sample& s) {
+        rig.run(1000, silence, [](const StretchRig::Sample& s) {
             ASSERT_NEAR(s.stage.mixer.stretchMix, 1.0 - std::pow(0.999, double(s.index + 1)), 1e-5);
         });
 
         rig.controls.stretchOn = 0.0f;
         float previous = rig.stage->mixer.stretchMix;
-        rig.run(100, silence, [&](const StageRig::Sample& s) {
+        rig.run(100, silence, [&](const StretchRig::Sample& s) {
             const float mix = s.stage.mixer.stretchMix;
             ASSERT_NEAR(mix, previous * c.releasePerSample, 1e-6);
             previous = mix;
@@ -426,13 +406,13 @@ TEST(Repitch, ShiftsPitchByTheSemitoneRatio)
         const double periods = std::max(1.0, std::round(440.0 * std::fabs(r - 1.0) / windowRate));
         const float frequency = float(periods * windowRate / std::fabs(r - 1.0));
 
-        StageRig rig(48000);
+        StretchRig rig(48000);
         rig.controls.repitch = float(semitones);
         const auto input = sine(frequency, 48000.0f);
         rig.run(12000, input);
         std::vector<float> out;
         float peak = 0.0f;
-        rig.run(96000, input, [&](const StageRig::Sample& s) {
+        rig.run(96000, input, [&](const StretchRig::Sample& s) {
             out.push_back(s.repitchOut);
             peak = std::max(peak, std::fabs(s.repitchOut));
         });
@@ -465,10 +445,10 @@ TEST(Repitch, ImpulseReturnsWhereTheTapsCrossIt)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.semitones);
-        StageRig rig(48000);
+        StretchRig rig(48000);
         rig.controls.repitch = c.semitones;
         std::vector<float> out;
-        rig.run(16000, [](long n) { return n == 12000 ? 1.0f : 0.0f; }, [&](const StageRig::Sample& s) {
+        rig.run(16000, [](long n) { return n == 12000 ? 1.0f : 0.0f; }, [&](const StretchRig::Sample& s) {
             if (s.index > 12000)
                 out.push_back(s.repitchOut);
         });
@@ -485,10 +465,10 @@ TEST(Repitch, BypassedBelowOneHundredthOfASemitone)
     for (const float repitch : { 0.009f, -0.009f, 0.01f, -0.01f })
     {
         SCOPED_TRACE(repitch);
-        StageRig rig(48000);
+        StretchRig rig(48000);
         rig.controls.repitch = repitch;
         const bool shifting = std::fabs(repitch) >= 0.01f;
-        rig.run(4800, sine(440.0f, 48000.0f), [&](const StageRig::Sample& s) {
+        rig.run(4800, sine(440.0f, 48000.0f), [&](const StretchRig::Sample& s) {
             ASSERT_EQ(s.stage.repitch.repitchEnvelope > 0.0f, shifting);
             if (!shifting)
             {
@@ -499,7 +479,7 @@ TEST(Repitch, BypassedBelowOneHundredthOfASemitone)
 
     // Back to 0: once the smoothed value is under 0.01 the envelope decays
     // with its ~8 ms time constant and the dry stretch output returns.
-    StageRig rig(48000);
+    StretchRig rig(48000);
     rig.controls.repitch = 12.0f;
     rig.run(12000, sine(440.0f, 48000.0f));
     EXPECT_GT(rig.stage->repitch.repitchEnvelope, 0.999f);
@@ -528,7 +508,7 @@ TEST(StretchRepitch, SplittingBlocksChangesNothing)
     for (const long chunk : { 7000L, 1L, 7L, 128L, 1000L })
     {
         SCOPED_TRACE(chunk);
-        StageRig rig(48000);
+        StretchRig rig(48000);
         std::vector<float> out;
         for (const Segment& seg : segments)
         {
@@ -540,7 +520,7 @@ TEST(StretchRepitch, SplittingBlocksChangesNothing)
             rig.controls.syncStretch = seg.syncStretch;
             rig.controls.repitch = seg.repitch;
             rig.controls.fade = seg.fade;
-            rig.run(7000, input, [&](const StageRig::Sample& s) { out.push_back(s.repitchOut); }, chunk);
+            rig.run(7000, input, [&](const StretchRig::Sample& s) { out.push_back(s.repitchOut); }, chunk);
         }
         if (reference.empty())
             reference = out;
@@ -562,8 +542,8 @@ TEST(StretchRepitch, NonFiniteValuesNeverReachTheStoreIndexing)
         for (const float bad : { notANumber, inf, -inf, 1e30f })
         {
             SCOPED_TRACE(testing::Message() << rate << " Hz, " << bad);
-            StageRig rig(rate);
-            const auto check = [&](const StageRig::Sample& s) {
+            StretchRig rig(rate);
+            const auto check = [&](const StretchRig::Sample& s) {
                 const StretchRepitch& st = s.stage;
                 ASSERT_GE(st.stretchWrite, 0);
                 ASSERT_LT(st.stretchWrite, st.storeLength);

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "CoreTables.h"
+#include "StageRig.h"
 #include "dsp/CoreFixture.h"
-#include "TapeTestRig.h"
 
 namespace
 {
-std::unique_ptr<TapeTestRig> makeRig(float fs, const ControlValues& controls = {})
+std::unique_ptr<StageRig<TapePath>> makeRig(float fs, const ControlValues& controls = {})
 {
-    CoreTables::fillOnce();
-    auto rig = std::make_unique<TapeTestRig>(fs);
-    rig->begin(controls);
+    auto rig = std::make_unique<StageRig<TapePath>>(fs);
+    rig->controls = controls;
+    rig->beginBlock();
     return rig;
 }
 
@@ -41,8 +41,8 @@ TEST(TapePath, FirstSamplesAfterPreparation)
 
     auto rig = makeRig(48000.0f);
     EXPECT_FLOAT_EQ(rig->step(0.0f), 8.6094376e-10f);
-    EXPECT_EQ(rig->tape.voicing.selectedVariant, 7);
-    EXPECT_EQ(rig->tape.voicing.fadeGain, 1.0f);
+    EXPECT_EQ(rig->stage->voicing.selectedVariant, 7);
+    EXPECT_EQ(rig->stage->voicing.fadeGain, 1.0f);
 }
 
 TEST(TapePath, VariantSwitchRunsBeforeTheSaturation)
@@ -58,15 +58,15 @@ TEST(TapePath, VariantSwitchRunsBeforeTheSaturation)
             const float y = rig->step(tone(i) + 0.3f);
             if (i == 0)
             {
-                ASSERT_EQ(rig->tape.saturation.smoothedSpeed, 1.0f);
+                ASSERT_EQ(rig->stage->saturation.smoothedSpeed, 1.0f);
             }
             if (i < 96)
             {
-                ASSERT_EQ(rig->tape.hysteresisOut, 0.0f) << "sample " << i;
+                ASSERT_EQ(rig->stage->hysteresisOut, 0.0f) << "sample " << i;
             }
             ASSERT_TRUE(std::isfinite(y)) << "sample " << i;
         }
-        EXPECT_NE(rig->tape.hysteresisOut, 0.0f);
+        EXPECT_NE(rig->stage->hysteresisOut, 0.0f);
     }
 }
 
@@ -91,7 +91,7 @@ TEST(TapePath, WetAndDryPathsAreAligned)
         auto wet = makeRig(c.fs, controls);
         controls.tapeMix = 0.0f;
         auto dry = makeRig(c.fs, controls);
-        EXPECT_EQ(dry->tape.wowHissMix.dryDelay, c.dryDelay);
+        EXPECT_EQ(dry->stage->wowHissMix.dryDelay, c.dryDelay);
 
         const int impulseAt = 500;
         int wetPeakAt = -1, dryPeakAt = -1;
@@ -124,7 +124,7 @@ TEST(TapePath, BlockBoundariesChangeNothing)
         for (int i = 0; i < 20000; ++i)
         {
             if (i % block == 0)
-                rig->begin(controls);
+                rig->beginBlock();
             out.push_back(rig->step(tone(i)));
         }
         if (reference.empty())
@@ -178,15 +178,15 @@ TEST(TapePath, OneBadInputSampleLeavesEveryStageFinite)
                 auto rig = makeRig(fs, controlsFor(s));
                 auto clean = makeRig(fs, controlsFor(s));
                 const int badAt = 300;
-                const int dryAt = badAt + rig->tape.wowHissMix.dryDelay;
+                const int dryAt = badAt + rig->stage->wowHissMix.dryDelay;
                 const int n = int(0.25f * fs) + 20000;
                 float low = 1e9f, high = -1e9f, cleanLow = 1e9f, cleanHigh = -1e9f;
                 for (int i = 0; i < n; ++i)
                 {
                     const float y = rig->step(i == badAt ? bad : tone(i));
                     const float c = clean->step(tone(i));
-                    ASSERT_TRUE(std::isfinite(rig->tape.hysteresisOut)) << s.name << " " << fs << " " << i;
-                    ASSERT_TRUE(std::isfinite(rig->tape.wearOut)) << s.name << " " << fs << " " << i;
+                    ASSERT_TRUE(std::isfinite(rig->stage->hysteresisOut)) << s.name << " " << fs << " " << i;
+                    ASSERT_TRUE(std::isfinite(rig->stage->wearOut)) << s.name << " " << fs << " " << i;
                     if (i != dryAt)
                     {
                         ASSERT_TRUE(std::isfinite(y)) << s.name << " " << fs << " " << bad << " sample " << i;

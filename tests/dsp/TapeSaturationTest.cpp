@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "CoreTables.h"
+#include "SampleClock.h"
 #include "stages/tape/HalfBand.h"
 #include "stages/tape/JilesAtherton.h"
 #include "stages/tape/TapeSaturation.h"
-#include "TapeTestRig.h"
 
 namespace
 {
@@ -249,14 +249,14 @@ TEST(TapeSaturation, OutputIsGatedForTheFirst96Samples)
     float decimatedBefore = 0.0f;
     for (int i = 0; i < 97; ++i)
     {
-        decimatedBefore = rig.stage->previousDecimated;
+        decimatedBefore = rig.stage->dcBlocker.previousInput;
         const float y = rig.step(0.8f * std::sin(0.3f * float(i)) + 0.2f, 1.0f, 0.2f, 1.8276628f);
         if (i < 96)
             ASSERT_EQ(y, 0.0f) << "sample " << i;
         else
-            EXPECT_EQ(y, rig.stage->dcGain * (rig.stage->previousDecimated - decimatedBefore));
+            EXPECT_EQ(y, rig.stage->dcTerms.gain * (rig.stage->dcBlocker.previousInput - decimatedBefore));
     }
-    EXPECT_NE(rig.stage->hysteresisOut, 0.0f);
+    EXPECT_NE(rig.stage->dcBlocker.previousOutput, 0.0f);
 }
 
 TEST(TapeSaturation, SilenceStaysSilentAtCentreBiasAndSettlesOffCentre)

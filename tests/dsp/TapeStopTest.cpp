@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ControlSmoother.h"
-#include "SampleClock.h"
+#include "StageRig.h"
 #include "dsp/CoreFixture.h"
 #include "stages/TapeStop.h"
 #include "stages/tapestop/SpeedCurve.h"
@@ -22,42 +21,28 @@ float tone(int n)
     return 0.5f * std::sin(6.2831853f * 440.0f * float(n % rate) / float(rate));
 }
 
-// Drives the stage alone, the way the core's frame does: controls read once
-// per block, Stop Curve smoothed per sample, the clock advanced after each.
-struct StageDriver
+// The stage on the stage rig, its input a function of the sample index.
+struct StageDriver : StageRig<TapeStop>
 {
-    std::unique_ptr<TapeStop> stage = std::make_unique<TapeStop>();
-    ControlValues controls;
-    ControlSmoothing smoothing;
-    SampleClock clock;
     std::function<float(int)> input = tone;
     // Called after every sample with the sample's index, tapeMixOut,
     // chainOut and the smoothed Stop Curve.
     std::function<void(int, float, float, float)> observe;
 
-    explicit StageDriver(float fs = float(rate))
-    {
-        stage->setRate(fs);
-        stage->clear();
-    }
+    explicit StageDriver(float fs = float(rate)) : StageRig(fs) {}
 
     int now() const { return clock.samplesSinceClear; }
 
     std::vector<float> block(int count)
     {
         std::vector<float> out;
-        stage->beginBlock(controls);
-        for (int i = 0; i < count; ++i)
-        {
-            const SmoothedControls smoothed = smoothing.step(controls, clock.pastFirstSample);
-            const SampleContext context { smoothed, clock };
+        run(count, count, [&](long) {
             const int n = now();
             const float tapeMixOut = input(n);
-            out.push_back(stage->step(tapeMixOut, context));
+            out.push_back(step(tapeMixOut));
             if (observe)
                 observe(n, tapeMixOut, out.back(), smoothed.stopCurve);
-            clock.advance();
-        }
+        });
         return out;
     }
 
@@ -66,19 +51,10 @@ struct StageDriver
     std::vector<bool> engagedOver(int count, int chunk = 512)
     {
         std::vector<bool> engaged;
-        for (int done = 0; done < count;)
-        {
-            const int n = std::min(chunk, count - done);
-            stage->beginBlock(controls);
-            for (int i = 0; i < n; ++i)
-            {
-                const SmoothedControls smoothed = smoothing.step(controls, clock.pastFirstSample);
-                stage->step(input(now()), SampleContext { smoothed, clock });
-                engaged.push_back(stage->stopEngaged);
-                clock.advance();
-            }
-            done += n;
-        }
+        run(count, chunk, [&](long) {
+            step(input(now()));
+            engaged.push_back(stage->stopEngaged);
+        });
         return engaged;
     }
 
@@ -455,7 +431,7 @@ TEST(TapeStopClear, FirstSampleAfterAClear)
         driver.input = [](int) { return 0.25f; };
         driver.block(1);
         EXPECT_EQ(driver.stage->stopEngaged, c.engagedAtFirst) << c.name;
-        EXPECT_EQ(driver.stage->stopLatched, c.latchedAtFirst ? 1.0f : 0.0f) << c.name;
+        EXPECT_EQ(driver.stage->stopLatch.latched, c.latchedAtFirst ? 1.0f : 0.0f) << c.name;
         EXPECT_EQ(driver.stage->stopProgress, c.engagedAtFirst ? 1.0f / eighthAt120 : 0.0f) << c.name;
         EXPECT_EQ(driver.stage->tapeStopBuffer.read(0), 0.25f) << c.name; // written at position 0
         driver.block(1);

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "../../Ring.h"
+#include "../../blocks/Ring.h"
+#include "../../blocks/WindowedRing.h"
 #include "DeviceClock.h"
 #include "PendingResiduals.h"
 #include "TickTapCache.h"
-#include "../../blocks/WindowedRing.h"
 
 // What the hold needs from the block's device settings.
 struct HoldSettings

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "../../Angles.h"
+
 namespace
 {
 // The two pole pairs of the samplers' anti-alias filters, as multiples of the
@@ -81,9 +83,8 @@ ConverterBlock ConverterBlock::forControls(const ControlValues& controls, const 
     // Held below Nyquist like every other corner: only at working rates of
     // about 12 Hz and below would the 5 Hz corner reach it.
     const float highpassAngle = rates.prewarpFactor * d.amigaHighpassCorner;
-    constexpr float ceilingAngle = 0.45f * 3.1415927f;
-    const float c = 1.0f / std::tan(highpassAngle < ceilingAngle ? highpassAngle : ceilingAngle);
-    b.amigaHighpass = { c, 1.0f - c, 1.0f + c };
+    const float c = 1.0f / std::tan(highpassAngle < Angles::ceilingAngle ? highpassAngle : Angles::ceilingAngle);
+    b.amigaHighpass = prewarpedHighpass(c);
 
     placeLanes(b, rates);
     return b;

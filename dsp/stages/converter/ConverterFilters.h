@@ -1,9 +1,10 @@
 #pragma once
 
 #include "../../blocks/BilinearSection.h"
+#include "../../blocks/DcBlocker.h"
+#include "../../blocks/MatchedOnePole.h"
 #include "../../blocks/MatchedPolePair.h"
 #include "../../blocks/SixPoleElliptic.h"
-#include "AmigaFilters.h"
 #include "BandLimitedHold.h"
 #include "ConverterRates.h"
 #include "DeviceTable.h"
@@ -54,7 +55,7 @@ struct ConverterBlock
     SixPoleEllipticCoefficients halfRateElliptic {};
     PolePairCoefficients polePairs[2] {};
     MatchedDesign::OnePoleCoefficients amigaLowpass {};
-    AmigaHighpassCoefficients amigaHighpass {};
+    PrewarpedHighpassTerms amigaHighpass {};
 
     BilinearSectionLaneCoefficients antiAliasStages[4];
     BilinearSectionLaneCoefficients reconstructionStages[4];
@@ -136,7 +137,7 @@ struct ReconstructionFilters
 struct AmigaOutputFilters
 {
     MatchedOnePole lowpass;
-    AmigaHighpass highpass;
+    DcBlocker highpass;
     MatchedPolePair led;
 
     float process(float reconOut, const ConverterBlock& block, const ConverterRates& rates) noexcept

@@ -2,8 +2,12 @@
 
 #include <cmath>
 
+#include "../../Angles.h"
+
 namespace
 {
+constexpr double inputDcCorner = 5.0; // Hz
+
 // The Amiga 500's LED filter: a two-pole low-pass of 3090.53 Hz and Q 0.66.
 constexpr float ledSigma = 14710.889f;
 constexpr float ledOmega = 12675.289f;
@@ -23,15 +27,14 @@ ConverterRates ConverterRates::forRate(float fs) noexcept
     k.fastDeviceThreshold = 1.0001f * fs;
     k.rateStep = int(fs);
 
-    const float t = 15.707963f / fs;
-    k.dcBlockerOneMinusT = 1.0f - t;
-    k.dcBlockerReciprocalOnePlusT = 1.0f / (1.0f + t);
+    const float t = float(Angles::piDouble * inputDcCorner) / fs;
+    k.inputDcBlocker = dcBlockerTerms(t);
 
-    k.cutoffCeiling = 0.45f * fs;
-    k.prewarpFactor = 3.1415927f / fs;
+    k.cutoffCeiling = Angles::ceilingFraction * fs;
+    k.prewarpFactor = Angles::pi / fs;
 
     const float fixedCutoff = k.cutoffCeiling < 20000.0f ? k.cutoffCeiling : 20000.0f;
-    k.fixedElliptic = sixPoleElliptic(1.0f / std::tan(3.1415927f * fixedCutoff / fs));
+    k.fixedElliptic = sixPoleElliptic(1.0f / std::tan(Angles::pi * fixedCutoff / fs));
 
     k.reciprocalFs = 1.0f / fs;
     k.secondSigmaPerHz = 0.8481937f / fs;
@@ -43,7 +46,7 @@ ConverterRates ConverterRates::forRate(float fs) noexcept
     k.s1000 = S1000Coefficients::forRate(fs);
 
     k.match = MatchTerms::forRate(fs);
-    k.led = matchedPolePair(std::exp(-(ledSigma / fs)), ledOmega / fs, MatchAngle::of(6.2831855f * k.match.matchHz / fs),
+    k.led = matchedPolePair(std::exp(-(ledSigma / fs)), ledOmega / fs, MatchAngle::of(Angles::twoPi * k.match.matchHz / fs),
                             ledPrototypeMagnitude(k.match.matchHz));
     return k;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../blocks/BilinearSection.h"
+#include "../../blocks/DcBlocker.h"
 #include "../../blocks/MatchTerms.h"
 #include "../../blocks/MatchedPolePair.h"
 #include "../../blocks/SixPoleElliptic.h"
@@ -14,9 +15,7 @@ struct ConverterRates
     float fastDeviceThreshold = 0.0f; // 1.0001 fs
     int rateStep = 1;                 // fs truncated: the device clock's period
 
-    // Input DC blocker at 5 Hz: t = 5 pi / fs.
-    float dcBlockerOneMinusT = 0.0f;
-    float dcBlockerReciprocalOnePlusT = 0.0f;
+    DcBlockerTerms inputDcBlocker {}; // at 5 Hz: t = 5 pi / fs
 
     float cutoffCeiling = 0.0f;  // 0.45 fs: every per-block cutoff stays below it
     float prewarpFactor = 0.0f;  // pi / fs

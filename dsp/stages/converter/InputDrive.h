@@ -2,21 +2,22 @@
 
 #include <cmath>
 
+#include "../../blocks/DcBlocker.h"
+
 // The converter's input drive: a soft curve whose small-signal gain is half
 // the input gain (the converter sees the mean of the two channels), followed
 // by a 5 Hz DC blocker that removes the curve's even-order offset.
 struct InputDrive
 {
-    float previousInput = 0.0f;  // m1
-    float previousOutput = 0.0f; // y1
+    static constexpr float channelMean = 0.5f;             // x is the sum of the two channels
+    static constexpr float evenOrderWeight = 0.007954545f; // the x^2 term, per unit of drive
+
+    DcBlocker dcBlocker;
 
     // x is inputSum, g the linear input gain, k the device's inputDrive.
-    float process(float x, float g, float k, float oneMinusT, float reciprocalOnePlusT) noexcept
+    float process(float x, float g, float k, DcBlockerTerms terms) noexcept
     {
-        const float m = std::tanh(x * 0.5f * k * g) / k + x * x * 0.007954545f * k * (g * g);
-        const float y = (m - previousInput + oneMinusT * previousOutput) * reciprocalOnePlusT;
-        previousInput = m;
-        previousOutput = y;
-        return y;
+        const float m = std::tanh(x * channelMean * k * g) / k + x * x * evenOrderWeight * k * (g * g);
+        return dcBlocker.process(m, terms);
     }
 };

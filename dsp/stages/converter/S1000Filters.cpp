@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "../../Angles.h"
+
 float S1000Design::prewarp(float angle, float fs) noexcept
 {
-    constexpr float ceilingAngle = 0.45f * 3.1415927f;
     const float warped = angle / fs;
-    return 1.0f / std::tan(warped < ceilingAngle ? warped : ceilingAngle);
+    return 1.0f / std::tan(warped < Angles::ceilingAngle ? warped : Angles::ceilingAngle);
 }
 
 S1000Coefficients S1000Coefficients::forRate(float fs) noexcept

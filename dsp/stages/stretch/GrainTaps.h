@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "../../Angles.h"
+
 #include "GrainClock.h"
 #include "IndexConversion.h"
 #include "InterpolatedTap.h"
@@ -33,6 +35,6 @@ float readGrains(const CircularStore<Capacity>& store, int write, GrainPosition 
 
     float phi = grainPhase(previous.grainCounter, grain.grainLength);
     if (melodicMode)
-        phi = (1.0f - std::cos(3.14159274f * phi)) * 0.5f;
+        phi = (1.0f - std::cos(Angles::pi * phi)) * 0.5f;
     return tapA * phi + tapB * (1.0f - phi);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../CircularStore.h"
+#include "../../blocks/CircularStore.h"
 
 // x modulo `modulus` as C++'s % gives it, without a division for the usual
 // 0 <= x < 3 modulus (a past position plus twice the store length).

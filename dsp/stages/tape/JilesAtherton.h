@@ -5,18 +5,43 @@
 #include "Tanh.h"
 
 // Jiles-Atherton magnetisation of tape, solved per field step with Heun's
-// method. Single precision throughout; the constants are the model's
-// parameters folded into the forms the slope uses.
+// method. Single precision throughout; the constants are the single-precision
+// values of the model's parameters folded into the forms the slope uses.
 namespace JilesAtherton
 {
-constexpr float saturation = 350000.0f; // Ms
-constexpr float coupling = 0.0016f;     // alpha
-constexpr float pinning = 22410.0f;     // k0, scaled by the bias
-constexpr float magnetisationLimit = 700000.0f; // 2 Ms
+namespace Physical
+{
+constexpr double Ms = 350000.0;  // saturation magnetisation
+constexpr double a = 22000.0;    // shape of the anhysteretic curve
+constexpr double alpha = 0.0016; // inter-domain coupling
+constexpr double c = 0.17;       // reversibility
+constexpr double k0 = 22410.0;   // pinning
+} // namespace Physical
 
-constexpr float irreversibleWeight = 0.83f;      // 1 - c
-constexpr float reversibleWeight = 2.7045455f;   // c Ms / a
-constexpr float reversibleCoupling = 0.0043272725f; // c alpha Ms / a
+constexpr float saturation = float(Physical::Ms);
+constexpr float coupling = float(Physical::alpha);
+constexpr float pinning = float(Physical::k0); // scaled by the bias
+constexpr float magnetisationLimit = float(2.0 * Physical::Ms);
+
+constexpr float irreversibleWeight = float(1.0 - Physical::c);
+constexpr float reversibleWeight = float(Physical::c * Physical::Ms / Physical::a);
+constexpr float reversibleCoupling = float(Physical::c * Physical::alpha * Physical::Ms / Physical::a);
+
+// The Langevin function of x = He / a, L = coth x - 1/x, and its slope
+// L' = 1/x^2 - 1/sinh^2 x, written in He; for |x| below seriesBelow their
+// series x/3 - x^3/45 and 1/3 - x^2/15.
+constexpr float shape = float(Physical::a);
+constexpr float shapeSquared = float(Physical::a * Physical::a);
+constexpr float inverseShape = float(1.0 / Physical::a);
+constexpr float seriesLinear = float(1.0 / (3.0 * Physical::a));
+constexpr float seriesCubic = float(1.0 / (45.0 * Physical::a * Physical::a * Physical::a));
+constexpr float slopeAtZero = float(1.0 / 3.0);
+constexpr float slopeQuadratic = float(1.0 / (15.0 * Physical::a * Physical::a));
+constexpr float seriesBelow = 0.001f;
+
+// Keeps the irreversible term finite where the pinning and the coupled
+// difference cancel.
+constexpr float smallestDenominator = 0.001f;
 
 // The two parts of dM/dH; the corrector sums each part separately.
 struct Slope
@@ -32,27 +57,27 @@ struct Slope
 inline Slope slope(float m, float h, float direction, float pinningTerm) noexcept
 {
     const float he = m * coupling + h;
-    const float x = he * 4.5454544e-5f; // He / a
+    const float x = he * inverseShape;
     float langevin, langevinSlope;
-    if (std::fabs(x) < 0.001f)
+    if (std::fabs(x) < seriesBelow)
     {
         // Series of coth x - 1/x and its derivative: the closed forms cancel
         // catastrophically here and divide by zero at He = 0.
         const float heSquared = he * he;
-        langevin = (1.5151515e-5f - heSquared * 2.0869856e-15f) * he;
-        langevinSlope = 0.33333334f - heSquared * 1.3774104e-10f;
+        langevin = (seriesLinear - heSquared * seriesCubic) * he;
+        langevinSlope = slopeAtZero - heSquared * slopeQuadratic;
     }
     else
     {
         const float t = tapeTanh(x);
-        langevin = 1.0f / t - 22000.0f / he;
-        langevinSlope = 1.0f - 1.0f / (t * t) + 4.84e8f / (he * he);
+        langevin = 1.0f / t - shape / he;
+        langevinSlope = 1.0f - 1.0f / (t * t) + shapeSquared / (he * he);
     }
 
     const float delta = saturation * langevin - m;
     float den = direction * pinningTerm - coupling * delta;
-    if (std::fabs(den) < 0.001f)
-        den = den >= 0.0f ? 0.001f : -0.001f;
+    if (std::fabs(den) < smallestDenominator)
+        den = den >= 0.0f ? smallestDenominator : -smallestDenominator;
     const float irreversible = direction * delta >= 0.0f ? delta / den : 0.0f;
     const float reversible = langevinSlope / (1.0f - reversibleCoupling * langevinSlope);
     return { irreversible, reversible };

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "../../Ring.h"
+#include "../../blocks/Ring.h"
 #include "../../blocks/WindowedRing.h"
 
 // The tape path's delay lines, all addressed by the shared ring index.

@@ -2,23 +2,25 @@
 
 #include <cmath>
 
+#include "../../Angles.h"
 #include "HalfBand.h"
 #include "JilesAtherton.h"
 
 namespace
 {
 constexpr float fieldScale = 2100.0f;
-constexpr float outputScale = 0.00053714286f; // 188 / Ms
+constexpr float halfFieldScale = 0.5f * fieldScale;
+constexpr float outputScale = float(188.0 / JilesAtherton::Physical::Ms);
 constexpr float driveCompensation = 0.026f;
+constexpr double dcCorner = 5.0; // Hz
 constexpr int gatedSamples = 96; // hides the start-up of filters and model
 } // namespace
 
 void TapeSaturation::setRate(float fs) noexcept
 {
     speedSmoothing = std::exp(-100.0f / fs);
-    const float t = 31.415926f / fs;
-    dcFeedback = 1.0f - t;
-    dcGain = 1.0f / (t + 1.0f);
+    const float t = float(2.0 * Angles::piDouble * dcCorner) / fs;
+    dcTerms = dcBlockerTerms(t);
 }
 
 void TapeSaturation::clear() noexcept
@@ -33,8 +35,7 @@ void TapeSaturation::clear() noexcept
     speedSmoother = {};
     halfBandRings[0].clear();
     halfBandRings[1].clear();
-    previousDecimated = 0.0f;
-    hysteresisOut = 0.0f;
+    dcBlocker = {};
 }
 
 void TapeSaturation::prepareSample(float tapeDrive, float tapeBias, float speedFactor, int pastFirstSample) noexcept
@@ -77,7 +78,7 @@ void TapeSaturation::predictWholeSample() noexcept
 {
     const float d = totalDrive;
     prediction = JilesAtherton::heunPredict(halfMagnetisation, halfField, -(fieldScale * (d * signalStep)),
-                                            -(1050.0f * (d * signalStep)), pinningTerm);
+                                            -(halfFieldScale * (d * signalStep)), pinningTerm);
 }
 
 float TapeSaturation::correctWholeSample(std::uint32_t ringIndex, int samplesSinceClear) noexcept
@@ -94,9 +95,7 @@ float TapeSaturation::correctWholeSample(std::uint32_t ringIndex, int samplesSin
 
     const float decimated = HalfBand::decimate(halfBandRings[0], halfBandRings[1], ringIndex);
     const float gate = samplesSinceClear > gatedSamples - 1 ? 1.0f : 0.0f;
-    hysteresisOut = dcGain * ((decimated - previousDecimated) * gate + dcFeedback * hysteresisOut);
-    previousDecimated = decimated;
-    return hysteresisOut;
+    return dcBlocker.process(decimated, dcTerms, gate);
 }
 
 float TapeSaturation::process(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex, int samplesSinceClear) noexcept

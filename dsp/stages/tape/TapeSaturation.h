@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "../../ControlSmoother.h"
+#include "../../blocks/ControlSmoother.h"
+#include "../../blocks/DcBlocker.h"
 #include "JilesAtherton.h"
 #include "TapeRings.h"
 
@@ -32,8 +33,7 @@ struct TapeSaturation
 
     // Constants.
     float speedSmoothing = 0.0f; // exp(-100 / fs): 10 ms
-    float dcFeedback = 0.0f;     // 1 - 2 pi 5 Hz / fs
-    float dcGain = 0.0f;         // 1 / (2 pi 5 Hz / fs + 1)
+    DcBlockerTerms dcTerms {};   // t = 2 pi 5 Hz / fs
 
     // Control values of the current sample.
     float driveFactor = 1.0f;
@@ -55,8 +55,7 @@ struct TapeSaturation
     float fieldStrength = 0.0f;
     ControlSmoother speedSmoother;
     HalfBandRing halfBandRings[2]; // half-sample points, whole samples
-    float previousDecimated = 0.0f;
-    float hysteresisOut = 0.0f;
+    DcBlocker dcBlocker; // its input is the decimator's output, its output hysteresisOut
 
 private:
     // pow() is the costliest control-side call and the bias rarely moves.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "../../Angles.h"
 #include "VariantSelection.h"
 
 namespace
@@ -52,8 +53,8 @@ void TapeVoicing::setRate(float fs) noexcept
     fadeUpStep = 50.0f / fs;
     fadeDownStep = 200.0f / fs;
     match = MatchTerms::forRate(fs);
-    piOverFs = 3.1415927f / fs;
-    frequencyLimit = 0.45f * fs;
+    piOverFs = Angles::pi / fs;
+    frequencyLimit = Angles::ceilingFraction * fs;
 
     designedRow = -1;
     wearCorner = std::numeric_limits<float>::quiet_NaN();

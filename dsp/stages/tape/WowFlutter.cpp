@@ -2,10 +2,15 @@
 
 #include <cmath>
 
+#include "../../Angles.h"
 #include "../../CoreTables.h"
 
 namespace
 {
+// Corners of the two noise low-passes (Hz).
+constexpr double slowNoiseCorner = 5.0;
+constexpr double fastNoiseCorner = 25.0;
+
 float frac(float t) noexcept
 {
     return t - std::floor(t);
@@ -18,11 +23,9 @@ float sineAt(float phase) noexcept
     return CoreTables::sineTable[i < 0 ? 0 : (i > last ? last : i)];
 }
 
-// pi x 0.45: the angle of a corner at 0.45 fs.
 float belowNyquist(float angle) noexcept
 {
-    constexpr float limit = 1.4137167f;
-    return angle < limit ? angle : limit;
+    return angle < Angles::ceilingAngle ? angle : Angles::ceilingAngle;
 }
 
 int boundedTap(int samplesBack) noexcept
@@ -41,10 +44,10 @@ void WowFlutter::setRate(float sampleRate) noexcept
     // Below about 56 Hz a corner would reach Nyquist, the tangent turns
     // negative and the low-pass diverges: hold the angle below pi/2 there,
     // as the equaliser does with its 0.45 fs limit.
-    const float t5 = std::tan(belowNyquist(15.707963f / fs));
+    const float t5 = std::tan(belowNyquist(float(Angles::piDouble * slowNoiseCorner) / fs));
     g5 = 1.0f / (1.0f / t5 + 1.0f);
     m5 = 1.0f - 1.0f / t5;
-    const float t25 = std::tan(belowNyquist(78.53982f / fs));
+    const float t25 = std::tan(belowNyquist(float(Angles::piDouble * fastNoiseCorner) / fs));
     g25 = 1.0f / (1.0f / t25 + 1.0f);
     m25 = 1.0f - 1.0f / t25;
     // Single precision on purpose: in double the product lands just below

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "../../ControlSmoother.h"
+#include "../../blocks/ControlSmoother.h"
 #include "TapeRings.h"
 
 // The wow and flutter delay: two sine LFOs (0.6 Hz and 2.37 Hz) and a

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "ControlValues.h"
-#include "blocks/FourLanes.h"
+#include "../ControlValues.h"
+#include "FourLanes.h"
 
 // Control smoothing without a start-up glide: the residual r is what is still
 // to travel, so on the first sample after a clear (pastFirstSample = 0) the

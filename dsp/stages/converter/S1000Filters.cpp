@@ -4,9 +4,11 @@
 
 float S1000Design::prewarp(float angle, float fs) noexcept
 {
-    constexpr float ceilingAngle = 0.45f * 3.1415927f;
+    constexpr float pi = 3.1415927f;
+    constexpr float safeAngle = 0.49f * pi;
+    constexpr float ceilingAngle = 0.45f * pi;
     const float warped = angle / fs;
-    return 1.0f / std::tan(warped < ceilingAngle ? warped : ceilingAngle);
+    return 1.0f / std::tan(warped < safeAngle ? warped : ceilingAngle);
 }
 
 S1000Coefficients S1000Coefficients::forRate(float fs) noexcept

@@ -29,7 +29,9 @@ MVTAudioProcessor::MVTAudioProcessor()
 
     hostLog = openLogFile("host.log", "Morvantine host log");
     logToHost(juce::String("[LOAD] ") + BuildIdentity::productId + " " + BuildIdentity::version + ": "
-              + juce::String(parameterState.state.getNumChildren()) + " APVTS params, latency 51 + round(SR/32) ("
+              + juce::String(parameterState.state.getNumChildren()) + " APVTS params, latency "
+              + juce::String(MVTDSP::fixedLatency) + " + round(SR/"
+              + juce::String(juce::roundToInt(1.0f / MVTDSP::latencySecondsPerRate)) + ") ("
               + juce::String(initialLatency) + " at 48 kHz)");
 }
 
@@ -69,7 +71,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout MVTAudioProcessor::createPar
 
 int MVTAudioProcessor::latencyForRate(double sampleRate)
 {
-    return int(std::lround(sampleRate * 0.03125)) + 51;
+    return MVTDSP::latencyFor(int(sampleRate));
 }
 
 void MVTAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)

@@ -43,7 +43,7 @@ float Converter::step(float inputSum, const SampleContext& context) noexcept
     antiAliasRing.write(ringIndex, s.antiAliasOut);
 
     const float reconstructed = reconstruction.process(s.holdOut, block, rates);
-    s.reconOut = device.reconstruction == ReconstructionPath::cleanDelay ? inputRing.read(ringIndex, 31) * 0.5f
+    s.reconOut = device.reconstruction == ReconstructionPath::cleanDelay ? inputRing.read(ringIndex, pathDelay) * 0.5f
                                                                          : reconstructed;
 
     s.amigaOut = amiga.process(s.reconOut, block, rates);

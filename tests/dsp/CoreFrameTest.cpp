@@ -189,3 +189,28 @@ TEST(CoreMetadata, SixtyEntriesInKeyOrder)
     EXPECT_EQ(byKey.at("filename"), "Morvantine.dsp");
     EXPECT_EQ(byKey.at("filters.lib/version"), "1.7.1");
 }
+
+// An impulse through Clean with the tape fully dry comes out exactly the
+// reported latency later; above 192 kHz the core runs at 192 kHz, and so
+// does its delay.
+TEST(CoreLatency, DryPathLagsByTheReportedLatency)
+{
+    struct Case
+    {
+        int rate;
+        int latency;
+    };
+    for (const auto c : { Case { 44100, 1429 }, Case { 48000, 1551 }, Case { 96000, 3051 }, Case { 176400, 5564 },
+                          Case { 192000, 6051 }, Case { 384000, 6051 } })
+    {
+        EXPECT_EQ(MVTDSP::latencyFor(c.rate), c.latency) << c.rate;
+        auto core = makeCore(c.rate);
+        core->zones.tapeMix = 0.0f;
+        std::vector<float> input(size_t(c.latency + 100), 0.0f);
+        input[10] = 1.0f;
+        const std::vector<float> out = runCore(*core, input);
+        const auto peak = std::max_element(out.begin(), out.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+        EXPECT_GT(std::fabs(*peak), 0.5f) << c.rate;
+        EXPECT_EQ(peak - out.begin() - 10, c.latency) << c.rate;
+    }
+}

@@ -56,7 +56,7 @@ float TapeSaturation::process(const TapeInputRing& tapeInputRing, std::uint32_t 
     using namespace JilesAtherton;
 
     const float halfSample = HalfBand::interpolate(tapeInputRing, ringIndex) + biasOffset;
-    const float wholeSample = tapeInputRing.read(ringIndex, 8) + biasOffset;
+    const float wholeSample = tapeInputRing.read(ringIndex, HalfBand::interpolatorDelay) + biasOffset;
     const float d = totalDrive;
     const float pinningTerm = pinning * pinningFactor;
 

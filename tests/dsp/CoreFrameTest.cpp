@@ -3,6 +3,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,17 +68,59 @@ TEST(CoreTables, FixedValues)
     EXPECT_EQ(CoreTables::sineTable[49152], -1.0f);
 }
 
+namespace
+{
+// Collects every declared control's label and zone.
+struct ZoneCollector : UI
+{
+    std::map<std::string, float*> zones;
+
+    void openTabBox(const char*) override {}
+    void openHorizontalBox(const char*) override {}
+    void openVerticalBox(const char*) override {}
+    void closeBox() override {}
+    void addButton(const char* label, float* zone) override { zones[label] = zone; }
+    void addCheckButton(const char* label, float* zone) override { zones[label] = zone; }
+    void addVerticalSlider(const char* label, float* zone, float, float, float, float) override { zones[label] = zone; }
+    void addHorizontalSlider(const char* label, float* zone, float, float, float, float) override { zones[label] = zone; }
+    void addNumEntry(const char* label, float* zone, float, float, float, float) override { zones[label] = zone; }
+    void addHorizontalBargraph(const char*, float*, float, float) override {}
+    void addVerticalBargraph(const char*, float*, float, float) override {}
+    void addSoundfile(const char*, const char*, Soundfile**) override {}
+};
+} // namespace
+
+// Every one of the 30 zones, spoilt first, is back at its default after init.
 TEST(CoreControls, InitResetsEveryZoneToItsDeclaredValue)
 {
+    const std::map<std::string, float> defaults = {
+        { "Amiga Clock", 0.0f }, { "Amiga Model", 0.0f },  { "Amiga Rate", 0.0f },    { "BPM", 120.0f },
+        { "Device", 0.0f },      { "Fade", 5.0f },         { "Grain Size", 40.0f },   { "Input Gain", 0.0f },
+        { "Latch", 0.0f },       { "Loop", 0.0f },         { "Mode", 0.0f },          { "Mute", 0.0f },
+        { "Output Gain", 0.0f }, { "Repitch", 0.0f },      { "S1000 Rate", 0.0f },    { "Stop Curve", 0.5f },
+        { "Stop Time", 4.0f },   { "Stretch", 1.0f },      { "Stretch Latch", 0.0f }, { "Stretch On", 0.0f },
+        { "Sync Stretch", 0.0f }, { "Tape Bias", 0.5f },   { "Tape Drive", 0.3f },    { "Tape Machine", 3.0f },
+        { "Tape Mix", 1.0f },    { "Tape Stop", 0.0f },    { "Tape Variant", 0.0f },  { "Tape Wear", 0.2f },
+        { "Volume", 0.85f },     { "Wow Flutter", 0.3f },
+    };
     auto core = makeCore(48000);
-    core->zones.volume = 0.1f;
-    core->zones.stopTime = 9.0f;
+    ZoneCollector collector;
+    core->buildUserInterface(&collector);
+    ASSERT_EQ(collector.zones.size(), defaults.size());
+    static_assert(sizeof(ControlValues) == 30 * sizeof(float), "one zone per control");
+
+    for (const auto& [label, zone] : collector.zones)
+        *zone = std::numeric_limits<float>::quiet_NaN();
     core->init(44100);
-    EXPECT_EQ(core->zones.volume, 0.85f);
-    EXPECT_EQ(core->zones.stopTime, 4.0f);
-    EXPECT_EQ(core->zones.bpm, 120.0f);
-    EXPECT_EQ(core->zones.tapeMachine, 3.0f);
-    EXPECT_EQ(core->zones.grainSize, 40.0f);
+    std::set<float*> distinct;
+    for (const auto& [label, value] : defaults)
+    {
+        ASSERT_EQ(collector.zones.count(label), 1u) << label;
+        float* zone = collector.zones.at(label);
+        distinct.insert(zone);
+        EXPECT_EQ(*zone, value) << label;
+    }
+    EXPECT_EQ(distinct.size(), defaults.size());
 }
 
 TEST(CoreControls, SmoothingStartsAtTheValueThenMovesOneThousandthPerSample)

@@ -62,7 +62,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout MVTAudioProcessor::createPar
         }
 
         if (record.path == ParameterIds::bpm)
+        {
             bpmZone = record.zone;
+            bpmMin = record.min;
+            bpmMax = record.max;
+            hostBpm = record.init;
+        }
         else
             parameterBindings.push_back({ record.path, record.zone, nullptr });
     }
@@ -113,7 +118,7 @@ void MVTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         *binding.zone = binding.rawValue->load();
 
     readHostTempo();
-    *bpmZone = hostBpm < 30.0f ? 30.0f : juce::jmin(300.0f, hostBpm);
+    *bpmZone = hostBpm < bpmMin ? bpmMin : juce::jmin(bpmMax, hostBpm);
 
     for (int offset = 0; offset < numSamples; offset += chunkSamples)
     {

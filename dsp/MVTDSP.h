@@ -46,10 +46,11 @@ public:
 
     // The dry path's delay, which the processor reports as its latency: the
     // converter's hold, then the tape's dry ring read behind the saturation's
-    // half-band filters and the wow delay's centre.
+    // half-band filters and the wow delay's centre. That is fixedLatency
+    // samples plus latencySeconds at the working rate, rounded.
     static int latencyFor(int sample_rate) noexcept;
     static constexpr int fixedLatency = Converter::pathDelay + HalfBand::delay;
-    static constexpr float latencySecondsPerRate = WowFlutter::centreSeconds;
+    static constexpr float latencySeconds = WowFlutter::centreSeconds;
 
     // Control slots, in declaration order. Written by the host side before each
     // compute(); compute() only reads them.

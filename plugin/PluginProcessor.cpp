@@ -31,7 +31,7 @@ MVTAudioProcessor::MVTAudioProcessor()
     logToHost(juce::String("[LOAD] ") + BuildIdentity::productId + " " + BuildIdentity::version + ": "
               + juce::String(parameterState.state.getNumChildren()) + " APVTS params, latency "
               + juce::String(MVTDSP::fixedLatency) + " + round(SR/"
-              + juce::String(juce::roundToInt(1.0f / MVTDSP::latencySecondsPerRate)) + ") ("
+              + juce::String(juce::roundToInt(1.0f / MVTDSP::latencySeconds)) + ") ("
               + juce::String(initialLatency) + " at 48 kHz)");
 }
 

@@ -20,11 +20,21 @@ void MVTDSP::instanceInit(int sample_rate)
     instanceClear();
 }
 
+float MVTDSP::workingRateFor(int sample_rate) noexcept
+{
+    const float given = float(sample_rate);
+    return given > 1.0f ? (given < 192000.0f ? given : 192000.0f) : 1.0f;
+}
+
+int MVTDSP::latencyFor(int sample_rate) noexcept
+{
+    return Converter::pathDelay + WowHissMix::dryDelayFor(workingRateFor(sample_rate));
+}
+
 void MVTDSP::instanceConstants(int sample_rate)
 {
     fSampleRate = sample_rate;
-    const float given = float(sample_rate);
-    fs = given > 1.0f ? (given < 192000.0f ? given : 192000.0f) : 1.0f;
+    fs = workingRateFor(sample_rate);
 
     tapeStop.setRate(fs);
     stretchRepitch.setRate(fs);

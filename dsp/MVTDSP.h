@@ -45,6 +45,15 @@ public:
 
     // Working rate: the given rate limited to 1 .. 192000 Hz.
     float workingRate() const noexcept { return fs; }
+    static float workingRateFor(int sample_rate) noexcept;
+
+    // The dry path's delay, which the processor reports as its latency: the
+    // converter's hold, then the tape's dry ring read behind the saturation's
+    // half-band filters and the wow delay's centre. That is fixedLatency
+    // samples plus latencySeconds at the working rate, rounded.
+    static int latencyFor(int sample_rate) noexcept;
+    static constexpr int fixedLatency = Converter::pathDelay + HalfBand::delay;
+    static constexpr float latencySeconds = WowFlutter::centreSeconds;
 
     // Control slots, in declaration order. Written by the host side before each
     // compute(); compute() only reads them.

@@ -29,7 +29,9 @@ MVTAudioProcessor::MVTAudioProcessor()
 
     hostLog = openLogFile("host.log", "Morvantine host log");
     logToHost(juce::String("[LOAD] ") + BuildIdentity::productId + " " + BuildIdentity::version + ": "
-              + juce::String(parameterState.state.getNumChildren()) + " APVTS params, latency 51 + round(SR/32) ("
+              + juce::String(parameterState.state.getNumChildren()) + " APVTS params, latency "
+              + juce::String(MVTDSP::fixedLatency) + " + round(SR/"
+              + juce::String(juce::roundToInt(1.0f / MVTDSP::latencySeconds)) + ") ("
               + juce::String(initialLatency) + " at 48 kHz)");
 }
 
@@ -60,7 +62,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout MVTAudioProcessor::createPar
         }
 
         if (record.path == ParameterIds::bpm)
+        {
             bpmZone = record.zone;
+            bpmMin = record.min;
+            bpmMax = record.max;
+            hostBpm = record.init;
+        }
         else
             parameterBindings.push_back({ record.path, record.zone, nullptr });
     }
@@ -69,7 +76,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout MVTAudioProcessor::createPar
 
 int MVTAudioProcessor::latencyForRate(double sampleRate)
 {
-    return int(std::lround(sampleRate * 0.03125)) + 51;
+    return MVTDSP::latencyFor(int(sampleRate));
 }
 
 void MVTAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -114,7 +121,7 @@ void MVTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
             *binding.zone = value;
 
     readHostTempo();
-    *bpmZone = hostBpm < 30.0f ? 30.0f : juce::jmin(300.0f, hostBpm);
+    *bpmZone = hostBpm < bpmMin ? bpmMin : juce::jmin(bpmMax, hostBpm);
 
     for (int offset = 0; offset < numSamples; offset += chunkSamples)
     {

@@ -52,14 +52,16 @@ public:
 
     static int latencyForRate(double sampleRate);
 
-    // Last usable host tempo, unclamped; touched by the audio thread only.
-    float hostBpm = 120.0f;
+    // Last usable host tempo, unclamped, initially BPM's default; touched by
+    // the audio thread only.
+    float hostBpm = 0.0f;
     // Peak-hold of the output magnitude: raised here, taken by the editor.
     std::atomic<float> outputPeak { 0.0f };
 
     std::unique_ptr<MVTDSP> dspCore;
     std::vector<ParameterBinding> parameterBindings;
     float* bpmZone = nullptr;
+    float bpmMin = 0.0f, bpmMax = 0.0f; // BPM's declared range
     juce::AudioProcessorValueTreeState parameterState;
     juce::AudioBuffer<float> scratchInput;
     std::unique_ptr<juce::FileLogger> hostLog;

@@ -22,6 +22,13 @@ if [ ! -d page/node_modules/playwright-core ]; then
   npm ci --prefix page --no-audit --no-fund
 fi
 
+# The core's control records, which the page's tests hold the page against.
+if [ -z "${MVT_CONTROLS_JSON:-}" ]; then
+  [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build --target mvt_controls_json
+  export MVT_CONTROLS_JSON="$root/build/controls.json"
+fi
+
 rm -rf build-page/artifacts
 node page/build.mjs --out build-page/index.html
 node --test page/test/

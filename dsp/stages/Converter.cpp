@@ -66,7 +66,7 @@ void Converter::process(int n, float* signal, const SmoothedControls* smoothed, 
     {
         const float reconstructed = reconstruction.process(p.holdOut[i], block, rates);
         p.reconOut[i] = device.reconstruction == ReconstructionPath::cleanDelay
-                            ? inputRing.read(clocks[i].ringIndex, 31) * 0.5f
+                            ? inputRing.read(clocks[i].ringIndex, pathDelay) * 0.5f
                             : reconstructed;
     }
 

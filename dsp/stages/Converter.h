@@ -27,6 +27,9 @@ struct ConverterSignals
 // by 31 samples besides its filters' own delay.
 struct Converter
 {
+    // Clean reads its input ring as far back as the hold delays the others.
+    static constexpr int pathDelay = BandLimitedHold::delay;
+
     void setRate(float fs) noexcept;
     void clear() noexcept;
     void beginBlock(const ControlValues& controls) noexcept;

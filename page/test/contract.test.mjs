@@ -30,10 +30,10 @@ test("the editor's probe counts 29 unique paths on 29 elements", async () => {
   assert.equal(await page.evaluate(PROBE), '29 unique / 29 elements');
 });
 
-test('defaults as the page loads', async () => {
-  const want = [0, 0, 1, 40, 0, 5, 1, 0.3, 0.5, 0.3, 0.2, 4, 0.5, 0.85, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0];
-  const got = await page.evaluate((paths) => paths.map((p) => window.getParam(p)), PATHS);
-  assert.deepEqual(got, want);
+test('defaults as the page loads: each its element\'s data-default', async () => {
+  const got = await page.evaluate((paths) => paths.map((p) => [window.getParam(p),
+    Number(document.querySelector(`[data-param="${p}"]`).getAttribute('data-default'))]), PATHS);
+  for (const [i, [value, declared]] of got.entries()) assert.equal(value, declared, PATHS[i]);
 });
 
 test('unknown paths: setParam false without a trace, getParam undefined', async () => {

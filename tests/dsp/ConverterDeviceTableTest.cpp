@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "stages/converter/ConverterRates.h"
@@ -93,6 +95,39 @@ TEST(ConverterDeviceTable, PathsDriveAndAmigaFiltersFollowTheDevice)
     EXPECT_EQ(lowRate.reconstruction, ReconstructionPath::s1000LowRate);
     // S900/MPC60 at 44.1k: 20000 Hz is not below 0.45 fs, so no half-rate filter.
     EXPECT_EQ(settingsFor(2, 44100.0f).reconstruction, ReconstructionPath::heldValue);
+}
+
+// A value between or beyond the menu's indices (automation never sends one:
+// the parameter steps by 1) takes the Amiga rates, and its bit depth, drive
+// curve and Amiga filters by the range it lies in.
+TEST(ConverterDeviceTable, ValuesOffTheMenu)
+{
+    struct Case
+    {
+        float device;
+        float steps;
+        bool curve, amiga;
+    };
+    const Case cases[] = {
+        { -1.0f, 32768, false, false }, { 0.5f, 32768, false, false }, { 2.5f, 2048, true, false },
+        { 5.5f, 128, false, false },    { 6.5f, 128, false, true },    { 7.5f, 8192, false, true },
+        { 9.0f, 8192, false, true },    { std::nanf(""), 8192, false, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "Device " << c.device);
+        const DeviceSettings s = settingsFor(c.device, 48000.0f, 1.0f);
+        EXPECT_EQ(s.deviceRate, 28604.0f);
+        EXPECT_EQ(s.quantiserSteps, c.steps);
+        EXPECT_EQ(s.driveCurve, c.curve);
+        EXPECT_EQ(s.inputDrive, 2.2f);
+        EXPECT_EQ(s.amigaFilters, c.amiga);
+        EXPECT_FALSE(s.ledFilter);
+        EXPECT_EQ(s.antiAlias, AntiAliasPath::fixedElliptic);
+        EXPECT_EQ(s.reconstruction, ReconstructionPath::heldValue);
+        EXPECT_EQ(s.deviceEllipticCutoff, 1000.0f);
+        EXPECT_EQ(s.polePairCutoff, 16378.8f);
+    }
 }
 
 TEST(ConverterDeviceTable, AmigaRateClockAndModel)

@@ -242,27 +242,55 @@ TEST(ConverterS1000Stability, PlainDesignIsUnstableAtLowWorkingRates)
         EXPECT_LT(largestRadius(PlainS1000(fs)), 1.0) << fs;
 }
 
-TEST(ConverterS1000Stability, StableAtEveryRateAndUnchangedFrom44k)
+// Held only where the written design is unsafe: every section the plain
+// design leaves below 0.49 fs keeps its coefficients bit for bit.
+TEST(ConverterS1000Stability, StableAtEveryRateAndHeldOnlyNearNyquist)
 {
+    using namespace S1000Design;
+    const float angles[9] = { ellipticAngle,    ellipticAngle,    ellipticAngle,    ellipticAngle,   lowRateAngle,
+                              lowRateAngle,     lowRateLastAngle, voicingPeakAngle, voicingDipAngle };
     for (int rate = 1; rate <= 192000; rate += (rate < 1000 ? 1 : 7))
     {
-        const double radius = largestRadius(MendedS1000(float(rate)));
+        const float fs = float(rate);
+        const MendedS1000 mended(fs);
+        const double radius = largestRadius(mended);
         ASSERT_TRUE(std::isfinite(radius)) << rate;
         ASSERT_LT(radius, 1.0) << rate;
-    }
-    for (float fs : { 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f })
-    {
+
         const PlainS1000 plain(fs);
-        const MendedS1000 mended(fs);
-        EXPECT_TRUE(mended.firstOrder.a == plain.firstOrder.a && mended.firstOrder.aMinusC == plain.firstOrder.aMinusC
-                    && mended.firstOrder.cPlusA == plain.firstOrder.cPlusA)
-            << fs;
         for (int i = 0; i < 9; ++i)
         {
+            if (double(angles[i]) / rate >= 0.49 * pi)
+                continue;
             const BilinearCoefficients& a = plain.sections[i];
             const BilinearCoefficients& b = mended.sections[i];
-            EXPECT_TRUE(a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2)
-                << "section " << i << " at " << fs;
+            ASSERT_TRUE(a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2)
+                << "section " << i << " at " << rate;
+        }
+        if (double(lowRateAngle) / rate < 0.49 * pi)
+        {
+            ASSERT_TRUE(mended.firstOrder.a == plain.firstOrder.a
+                        && mended.firstOrder.aMinusC == plain.firstOrder.aMinusC
+                        && mended.firstOrder.cPlusA == plain.firstOrder.cPlusA)
+                << rate;
         }
     }
+}
+
+// At 32 kHz the voicing dip's 14999 Hz is 0.469 fs: a safe design, so the
+// dip stays where it was written, with the prototype's depth
+// 20 log10(0.3595806 / 0.5960686) = -4.39 dB, and 14 kHz is barely touched.
+TEST(ConverterS1000Stability, VoicingDipKeepsItsFrequencyAt32k)
+{
+    const S1000Coefficients k = S1000Coefficients::forRate(32000.0f);
+    EXPECT_NEAR(decibels(response(k.voicing[1], 14999.0, 32000)), -4.39, 0.01);
+    double deepest = 0.0, deepestAt = 0.0;
+    for (double hz = 13000.0; hz < 16000.0; hz += 1.0)
+        if (const double dB = decibels(response(k.voicing[1], hz, 32000)); dB < deepest)
+        {
+            deepest = dB;
+            deepestAt = hz;
+        }
+    EXPECT_NEAR(deepestAt, 14999.0, 1.0);
+    EXPECT_GT(decibels(response(k.voicing[1], 14000.0, 32000)), -0.6);
 }

@@ -107,25 +107,25 @@ TEST(StretchGrain, SyncSnapsToTwelveRatiosWithStrictEdges)
         float stretch;
         float snapped;
     };
-    const Case cases[] = {
-        { 0.25f, 0.25f },
-        { std::nextafter(0.291f, 0.0f), 0.25f },
-        { 0.291f, 0.333333f },
-        { 0.417f, 0.5f },
-        { 0.6f, 0.666667f },
-        { 0.708f, 0.75f },
-        { 0.875f, 1.0f },
-        { 1.16f, 1.0f },
-        { 1.167f, 1.333333f },
-        { 1.17f, 1.333333f },
-        { 1.417f, 1.5f },
-        { 1.75f, 2.0f },
-        { 2.333f, 2.666667f },
-        { 2.833f, 3.0f },
-        { std::nextafter(3.5f, 0.0f), 3.0f },
-        { 3.5f, 4.0f },
-        { 4.0f, 4.0f },
+    // Every edge from both sides: the float just below it keeps the ratio
+    // under the edge, the edge itself takes the one above.
+    struct Edge
+    {
+        float at, below, above;
     };
+    const Edge edges[] = {
+        { 0.291f, 0.25f, 0.333333f },    { 0.417f, 0.333333f, 0.5f },     { 0.583f, 0.5f, 0.666667f },
+        { 0.708f, 0.666667f, 0.75f },    { 0.875f, 0.75f, 1.0f },         { 1.167f, 1.0f, 1.333333f },
+        { 1.417f, 1.333333f, 1.5f },     { 1.75f, 1.5f, 2.0f },           { 2.333f, 2.0f, 2.666667f },
+        { 2.833f, 2.666667f, 3.0f },     { 3.5f, 3.0f, 4.0f },
+    };
+    std::vector<Case> cases = { { 0.25f, 0.25f }, { 0.6f, 0.666667f }, { 1.16f, 1.0f }, { 1.17f, 1.333333f },
+                                { 4.0f, 4.0f } };
+    for (const Edge& e : edges)
+    {
+        cases.push_back({ std::nextafter(e.at, 0.0f), e.below });
+        cases.push_back({ e.at, e.above });
+    }
     for (const Case& c : cases)
     {
         const GrainGeometry synced = shapeGrain(40, c.stretch, false, true, 48.0f, 3840);
@@ -486,6 +486,22 @@ TEST(Repitch, BypassedBelowOneHundredthOfASemitone)
     rig.controls.repitch = 0.0f;
     rig.run(24000, sine(440.0f, 48000.0f));
     EXPECT_LT(rig.stage->repitch.repitchEnvelope, 1e-12f);
+}
+
+// The shift fades in with an 8 ms time constant: 1 - 1/e of the way after
+// 8 ms, 1 - 1/e^2 after 16 ms.
+TEST(Repitch, EnvelopeTimeConstantIsEightMilliseconds)
+{
+    for (const int rate : { 48000, 96000 })
+    {
+        StretchRig rig(rate);
+        rig.controls.repitch = 12.0f;
+        const long tau = long(0.008 * rate);
+        rig.run(tau, silence);
+        EXPECT_NEAR(rig.stage->repitch.repitchEnvelope, 1.0 - std::exp(-1.0), 2e-5) << rate;
+        rig.run(tau, silence);
+        EXPECT_NEAR(rig.stage->repitch.repitchEnvelope, 1.0 - std::exp(-2.0), 2e-5) << rate;
+    }
 }
 
 // Controls change only at segment starts; within segments the stage is run

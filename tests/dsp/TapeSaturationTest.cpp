@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -101,13 +102,18 @@ TEST(TapeHysteresis, SlopeFollowsTheModelOnBothSidesOfTheSeriesThreshold)
     }
 }
 
+// Just below x = 0.001 the direct form 1/x^2 - 1/sinh^2 x loses every digit
+// in single precision; the series keeps the reversible slope at the exact
+// Langevin value.
 TEST(TapeHysteresis, SeriesBranchIsUsedJustBelowTheThreshold)
 {
-    const float he = 21.99f; // x just below 0.001
-    const float heSquared = he * he;
-    const JA::Slope s = JA::slope(0.0f, he, 1.0f, JA::pinning);
-    const float langevinSlope = 0.33333334f - heSquared * 1.3774104e-10f;
-    EXPECT_EQ(s.reversible, langevinSlope / (1.0f - 0.0043272725f * langevinSlope));
+    for (const float he : { 21.99f, 10.0f, 1.0f })
+    {
+        const double x = he / 22000.0;
+        const double dl = 1.0 / (x * x) - 1.0 / (std::sinh(x) * std::sinh(x));
+        const double exact = dl / (1.0 - 0.17 * 0.0016 * 350000.0 / 22000.0 * dl);
+        EXPECT_NEAR(JA::slope(0.0f, he, 1.0f, JA::pinning).reversible, exact, 1e-6 * exact) << he;
+    }
 }
 
 TEST(TapeHysteresis, IrreversiblePartOnlyPullsTowardsTheAnhysteretic)
@@ -241,22 +247,33 @@ TEST(TapeSaturation, ControlValuesFollowDriveBiasAndSpeed)
     EXPECT_FLOAT_EQ(stage.totalDrive, stage.smoothedSpeed);
 }
 
-TEST(TapeSaturation, OutputIsGatedForTheFirst96Samples)
+// Whatever the input, the DC blocker's input is gated off while the filters
+// and the model start up: the first 96 samples are silent, and from the 97th
+// on the output is a 5 Hz first-order high-pass of the decimator's output
+// taken from its 96th value, here worked out again in double precision.
+TEST(TapeSaturation, OutputIsGatedForTheFirst96SamplesThenHighPassedAt5Hz)
 {
-    // Whatever the input, the DC blocker's input is gated off while the
-    // filters and the model start up; the 97th sample is its first step.
-    SaturationRig rig(44100.0f);
-    float decimatedBefore = 0.0f;
-    for (int i = 0; i < 97; ++i)
+    for (const float fs : { 44100.0f, 48000.0f })
     {
-        decimatedBefore = rig.stage->dcBlocker.previousInput;
-        const float y = rig.step(0.8f * std::sin(0.3f * float(i)) + 0.2f, 1.0f, 0.2f, 1.8276628f);
-        if (i < 96)
-            ASSERT_EQ(y, 0.0f) << "sample " << i;
-        else
-            EXPECT_EQ(y, rig.stage->dcTerms.gain * (rig.stage->dcBlocker.previousInput - decimatedBefore));
+        SaturationRig rig(fs);
+        const double t = 2.0 * M_PI * 5.0 / fs;
+        double from = 0.0, previous = 0.0, reference = 0.0;
+        for (int i = 0; i < 6000; ++i)
+        {
+            const float y = rig.step(0.8f * std::sin(0.3f * float(i)) + 0.2f, 1.0f, 0.2f, 1.8276628f);
+            const double decimated = rig.stage->dcBlocker.previousInput;
+            if (i < 96)
+            {
+                ASSERT_EQ(y, 0.0f) << "sample " << i;
+                from = previous = decimated;
+                continue;
+            }
+            reference = ((decimated - from) - (previous - from) + (1.0 - t) * reference) / (1.0 + t);
+            previous = decimated;
+            ASSERT_NEAR(y, reference, 4e-6 * std::max(1.0, std::fabs(reference))) << "sample " << i << " at " << fs;
+        }
+        EXPECT_GT(std::fabs(reference), 1e-3);
     }
-    EXPECT_NE(rig.stage->dcBlocker.previousOutput, 0.0f);
 }
 
 TEST(TapeSaturation, SilenceStaysSilentAtCentreBiasAndSettlesOffCentre)
@@ -300,6 +317,94 @@ TEST(TapeSaturation, DelaysTheSignalBy20Samples)
     }
     EXPECT_EQ(peakAt - impulseAt, 20);
     EXPECT_NEAR(peak, 0.001f, 0.0001f);
+}
+
+namespace
+{
+// The impulse responses of the half-band filters, read through the
+// functions that run them, as filters at twice the working rate.
+struct HalfBandResponse
+{
+    double centre = 0.0;
+    double odd[12] {}; // taps 1, 3, 5 .. 23 places either side of the centre
+
+    double at(double twiceRateRadians) const
+    {
+        double h = centre;
+        for (int i = 0; i < 12; ++i)
+            h += 2.0 * odd[i] * std::cos((2 * i + 1) * twiceRateRadians);
+        return h;
+    }
+};
+
+HalfBandResponse interpolatorResponse()
+{
+    // The whole sample passes as it is; the half sample is the interpolation.
+    HalfBandResponse r;
+    r.centre = 1.0;
+    auto ring = std::make_unique<TapeInputRing>();
+    for (int i = 0; i < 8; ++i)
+    {
+        ring->clear();
+        ring->write(100 - 8 + i, 1.0f);
+        r.odd[i] = HalfBand::interpolate(*ring, 100);
+        ring->clear();
+        ring->write(100 - 9 - i, 1.0f);
+        EXPECT_EQ(HalfBand::interpolate(*ring, 100), r.odd[i]) << "pair " << i; // symmetric
+    }
+    for (auto& h : r.odd)
+        h *= 0.5;
+    r.centre *= 0.5;
+    return r;
+}
+
+HalfBandResponse decimatorResponse()
+{
+    HalfBandRing half, whole;
+    HalfBandResponse r;
+    half.clear();
+    whole.clear();
+    whole.write(100 - 12, 1.0f);
+    r.centre = HalfBand::decimate(half, whole, 100);
+    whole.clear();
+    for (int i = 0; i < 12; ++i)
+    {
+        half.clear();
+        half.write(100 - 11 + i, 1.0f);
+        r.odd[i] = HalfBand::decimate(half, whole, 100);
+    }
+    return r;
+}
+} // namespace
+
+// Unity gain at 0 Hz (0.9999999 and 1.0000000), flat to 0.004 dB up to
+// 0.3 fs, and images and aliases from 0.7 fs up held 67 and 74 dB down.
+TEST(TapeSaturation, HalfBandFiltersPassTheBandAndRejectTheImages)
+{
+    struct Case
+    {
+        const char* name;
+        HalfBandResponse response;
+        double dcGain, passbandDb, stopbandDb;
+    };
+    const Case cases[] = {
+        { "interpolator", interpolatorResponse(), 0.9999999710, 0.0037, -67.5 },
+        { "decimator", decimatorResponse(), 1.0000000434, 0.0028, -74.2 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(c.response.at(0.0), c.dcGain, 1e-7);
+        double passband = 0.0, stopband = -300.0;
+        for (int k = 0; k <= 1000; ++k)
+        {
+            const double w = 0.3 * M_PI * k / 1000.0; // 0 .. 0.3 fs at the working rate
+            passband = std::max(passband, std::fabs(20.0 * std::log10(std::fabs(c.response.at(w)))));
+            stopband = std::max(stopband, 20.0 * std::log10(std::fabs(c.response.at(M_PI - w))));
+        }
+        EXPECT_LT(passband, c.passbandDb);
+        EXPECT_LT(stopband, c.stopbandDb);
+    }
 }
 
 TEST(TapeSaturation, ABadInputSampleLeavesTheStateFinite)

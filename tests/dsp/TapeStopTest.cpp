@@ -539,3 +539,38 @@ TEST(TapeStopCore, HeldStopSilencesTheCoreAndReleaseHandsBackTheSameOutput)
     for (int n = releaseAt + eighthAt120 + 3000; n < int(in.size()); ++n)
         ASSERT_NEAR(a[size_t(n)], b[size_t(n)], 0.002f * peak) << n;
 }
+
+// Slowing down, the player keeps its full level down to 1/6 of normal speed
+// and then fades with the square of the speed: at 1/12 it plays at a quarter
+// of its level (-12 dB).
+TEST(TapeStopPlayer, FadesWithTheSquareOfTheSpeedBelowOneSixth)
+{
+    StageDriver driver;
+    driver.input = [](int) { return 0.5f; };
+    driver.block(rate); // the store holds the constant from here on
+    driver.controls.tapeStop = 1;
+    int quarterSeen = 0, fullSeen = 0;
+    driver.observe = [&](int n, float tapeMixOut, float chainOut, float) {
+        const TapeStop& s = *driver.stage;
+        if (s.playerOut != tapeMixOut || s.stopEnvelope < 0.5f)
+            return; // the player must be reading the constant
+        // chainOut = live x (1 - envelope) + player x envelope x level
+        const double level = (chainOut - tapeMixOut * (1.0 - s.stopEnvelope)) / (tapeMixOut * s.stopEnvelope);
+        const double speed = s.tapeSpeed;
+        if (speed >= 1.0 / 6.0)
+        {
+            EXPECT_NEAR(level, 1.0, 1e-4) << "sample " << n << " speed " << speed;
+            ++fullSeen;
+        }
+        else
+            EXPECT_NEAR(level, 36.0 * speed * speed, 1e-4) << "sample " << n << " speed " << speed;
+        if (std::fabs(speed - 1.0 / 12.0) < 1e-3)
+        {
+            EXPECT_NEAR(level, 0.25, 0.01) << "sample " << n;
+            ++quarterSeen;
+        }
+    };
+    driver.block(eighthAt120);
+    EXPECT_GT(fullSeen, 100);
+    EXPECT_GT(quarterSeen, 0);
+}

@@ -304,3 +304,46 @@ TEST(TapeVoicing, ChangeDuringTheSilenceSwitchesAgainAtOnce)
     EXPECT_EQ(v->activeVariant - 1, 14);
     EXPECT_EQ(v->variantFade, -0.25f);
 }
+
+namespace
+{
+// A section's gain at one frequency, from its impulse response.
+double sectionResponseDb(const EqualiserSection::Coefficients& c, double hz, double fs)
+{
+    EqualiserSection section;
+    double re = 0.0, im = 0.0;
+    for (int n = 0; n < 32768; ++n)
+    {
+        const double h = section.process(n == 0 ? 1.0f : 0.0f, c);
+        re += h * std::cos(2.0 * M_PI * hz * n / fs);
+        im -= h * std::sin(2.0 * M_PI * hz * n / fs);
+    }
+    return 10.0 * std::log10(re * re + im * im);
+}
+} // namespace
+
+// Responses of single bands at 48 kHz, worked out from the analog
+// prototypes with the pre-warped frequency: the bell's skirts depend on its
+// Q, the shelf sits at half its gain at its corner.
+TEST(TapeVoicing, BandsRespondAsVoiced)
+{
+    struct Case
+    {
+        int row, section;
+        double hz, dB;
+    };
+    const Case cases[] = {
+        { 10, 3, 2000.0, -0.083754 },  // "Broadcast Reel" bell 2
+        { 10, 3, 2500.0, -0.081116 },
+        { 10, 3, 1800.0, -0.046511 },
+        { 25, 1, 50.0, 3.533634 },     // "Cassette Deck" low shelf
+        { 25, 1, 111.459, 2.038120 },
+        { 25, 1, 200.0, 0.818050 },
+    };
+    for (const Case& c : cases)
+    {
+        const VariantSettings s = TapeVariants::designVariant(TapeVariants::rows[c.row], 3.1415927f / 48000.0f, 21600.0f);
+        EXPECT_NEAR(sectionResponseDb(s.sections[c.section], c.hz, 48000.0), c.dB, 5e-5)
+            << "row " << c.row << " section " << c.section << " at " << c.hz << " Hz";
+    }
+}

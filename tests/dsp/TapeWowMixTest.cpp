@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "CoreTables.h"
 #include "SampleClock.h"
@@ -61,6 +62,52 @@ TEST(TapeNoise, SequenceWrapsAndFirstHissMatches)
         noise.step();
         ASSERT_EQ(noise.previousWhite, float(before));
     }
+}
+
+// The hiss filter's gain falls by 3.01 dB per octave (pink) to within
+// +-0.6 dB from 40 Hz to 20 kHz at 48 kHz; three points of its response,
+// relative to 1 kHz, from its design.
+TEST(TapeNoise, HissFilterIsPink)
+{
+    std::vector<float> impulse(size_t(1) << 17);
+    TapeNoise noise;
+    for (size_t n = 0; n < impulse.size(); ++n)
+        impulse[n] = noise.pink(n == 0 ? 1.0f : 0.0f);
+    const auto gainDb = [&](double hz) {
+        double re = 0.0, im = 0.0;
+        for (size_t n = 0; n < impulse.size(); ++n)
+        {
+            re += impulse[n] * std::cos(2.0 * M_PI * hz * double(n) / 48000.0);
+            im -= impulse[n] * std::sin(2.0 * M_PI * hz * double(n) / 48000.0);
+        }
+        return 10.0 * std::log10(re * re + im * im);
+    };
+    const double at1k = gainDb(1000.0);
+    for (double hz = 40.0; hz <= 20000.0; hz *= 1.1)
+        EXPECT_NEAR(gainDb(hz) - at1k, -10.0 * std::log10(hz / 1000.0), 0.6) << hz << " Hz";
+    EXPECT_NEAR(gainDb(50.0) - at1k, 13.5527, 0.005);
+    EXPECT_NEAR(gainDb(100.0) - at1k, 10.0354, 0.005);
+    EXPECT_NEAR(gainDb(10000.0) - at1k, -10.0849, 0.005);
+}
+
+// The wow noise's level at 48 kHz: its RMS over the first two seconds and
+// one value, from the generator and the two noise low-passes worked out
+// again in single precision.
+TEST(TapeWowMix, WowNoiseLevel)
+{
+    auto rig = std::make_unique<WowRig>(48000.0f);
+    double sumOfSquares = 0.0;
+    for (int i = 1; i <= 96000; ++i)
+    {
+        rig->step(0.0f, 0.0f, 0.2f, 0.3f, 1.0f, 1.0f);
+        const double v = rig->stage.wow.wowNoise;
+        sumOfSquares += v * v;
+        if (i == 48000)
+        {
+            EXPECT_NEAR(v, -0.0015752349, 2e-9);
+        }
+    }
+    EXPECT_NEAR(std::sqrt(sumOfSquares / 96000.0), 0.0015180029, 2e-9);
 }
 
 TEST(TapeWowMix, DelayConstantsByRate)
@@ -135,25 +182,23 @@ TEST(TapeWowMix, LfosStartAtZeroAndDepthMovesSmoothly)
     EXPECT_NEAR(previous, 2.0f, 1e-3f);
 }
 
+// With Wow Flutter and Tape Wear at 0 the wet path is tanh of the wow ring
+// 1500 samples back (fs/32 at 48 kHz) and the dry path the input ring 1520
+// back; Tape Mix weighs them linearly.
 TEST(TapeWowMix, MixBlendsWetAndDry)
 {
-    for (const float mix : { 0.0f, 0.5f, 1.0f })
+    const auto wet = [](int i) { return 0.3f * std::sin(0.01f * float(i)); };
+    const auto dry = [](int i) { return 0.2f * std::cos(0.02f * float(i)); };
+    for (const float mix : { 0.0f, 0.25f, 0.5f, 1.0f })
     {
         auto rig = std::make_unique<WowRig>(48000.0f);
         for (int i = 0; i < 5000; ++i)
         {
-            const float out = rig->step(0.3f * std::sin(0.01f * float(i)), 0.2f * std::cos(0.02f * float(i)), 0.2f,
-                                        0.3f, 1.0f, mix);
-            const WowHissMix& s = rig->stage;
-            if (mix == 0.0f)
-                ASSERT_EQ(out, s.dryTape);
-            else if (mix == 1.0f)
-                ASSERT_EQ(out, s.wetTape);
-            else
-                ASSERT_EQ(out, s.wetTape * 0.5f + s.dryTape * 0.5f);
+            const float out = rig->step(wet(i), dry(i), 0.0f, 0.0f, 1.0f, mix);
+            const double wetTape = i >= 1500 ? std::tanh(double(wet(i - 1500))) : 0.0;
+            const double dryTape = i >= 1520 ? double(dry(i - 1520)) : 0.0;
+            ASSERT_NEAR(out, mix * wetTape + (1.0 - mix) * dryTape, 1e-6) << "mix " << mix << " sample " << i;
         }
-        const WowHissMix& s = rig->stage;
-        EXPECT_EQ(s.dryTape, rig->inputRing.read(rig->clock.ringIndex - 1, 1520));
     }
 }
 

@@ -118,8 +118,17 @@ TEST_F(EditorTest, ACorrectionOutlivedByItsEditorDoesNothing)
     open();
     editor->setSize(1000, 700);
     editor.reset();
+    const auto linesBefore = trace();
+    ASSERT_EQ(std::count_if(linesBefore.begin(), linesBefore.end(), [](auto& l) { return l.startsWith("[SIZE]"); }), 1);
     pump(); // must not touch the deleted editor
-    SUCCEED();
+    EXPECT_EQ(trace(), linesBefore);
+
+    // Nor does it reach the next editor.
+    open();
+    const auto fresh = editor->getBounds();
+    pump();
+    EXPECT_EQ(editor->getBounds(), fresh);
+    EXPECT_NE(editor->getHeight(), 558);
 }
 
 TEST_F(EditorTest, AResizeStormStopsTheEditorsOwnResizingForGood)

@@ -84,6 +84,7 @@ TEST(ProcessorLayout, ParametersFromTheCoreControls)
     }
 }
 
+// Above 192 kHz the core runs at 192 kHz, so its delay stops growing.
 TEST(ProcessorLatency, FollowsTheRate)
 {
     MVTAudioProcessor p;
@@ -94,7 +95,7 @@ TEST(ProcessorLatency, FollowsTheRate)
         int latency;
     };
     for (const auto c : { Case { 44100.0, 1429 }, Case { 48000.0, 1551 }, Case { 96000.0, 3051 },
-                          Case { 176400.0, 5564 }, Case { 192000.0, 6051 } })
+                          Case { 176400.0, 5564 }, Case { 192000.0, 6051 }, Case { 384000.0, 6051 } })
     {
         p.prepareToPlay(c.rate, 512);
         EXPECT_EQ(p.getLatencySamples(), c.latency) << c.rate;

@@ -46,6 +46,6 @@ float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t
     stepResiduals.take(ringIndex);
 
     if (settings.fastDevice)
-        return quantise(antiAliasRing.read(ringIndex, 31), settings.quantiserSteps, settings.maxLevel);
-    return heldRing.read(ringIndex, 16) + residual;
+        return quantise(antiAliasRing.read(ringIndex, delay), settings.quantiserSteps, settings.maxLevel);
+    return heldRing.read(ringIndex, centredAfter) + residual;
 }

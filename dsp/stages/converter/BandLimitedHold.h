@@ -25,6 +25,10 @@ struct HoldSettings
 // 15 samples before the tick instant, each step centred 16 samples after it.
 struct BandLimitedHold
 {
+    static constexpr int sampledBefore = 15;
+    static constexpr int centredAfter = 16;
+    static constexpr int delay = sampledBefore + centredAfter;
+
     DeviceClock clock;
     float heldValue = 0.0f;
     Ring<32> heldRing;

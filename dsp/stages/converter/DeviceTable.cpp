@@ -4,13 +4,25 @@
 
 namespace
 {
-// Device is compared for equality with 0 to 5; every other value is an Amiga.
-int samplerIndex(float device) noexcept
+using namespace DeviceTable;
+
+// A Device value that is no menu index (the host's parameter, stepped by 1,
+// never sends one) takes the Amiga rates, and its bit depth, drive curve and
+// Amiga filters by the range it lies in.
+DeviceRow betweenRows(float device) noexcept
 {
-    for (int i = 0; i <= 5; ++i)
+    const int bits = device <= 1.0f ? 16 : (device <= 5.0f ? 12 : (device <= 7.0f ? 8 : 14));
+    return { "", C::amiga, 0.0f, bits, 2.2f, device >= 1.0f && device <= 5.0f, 1000.0f, otherPolePairCutoff,
+             A::fixedElliptic, R::heldValue, device >= 6.0f, false };
+}
+
+// Device is compared for equality with the menu indices.
+DeviceRow rowFor(float device) noexcept
+{
+    for (int i = 0; i < deviceCount; ++i)
         if (device == float(i))
-            return i;
-    return -1;
+            return rows[i];
+    return betweenRows(device);
 }
 
 float lesser(float a, float b) noexcept { return a < b ? a : b; }
@@ -18,74 +30,46 @@ float lesser(float a, float b) noexcept { return a < b ? a : b; }
 
 DeviceSettings deviceSettingsFor(const ControlValues& controls, const ConverterRates& rates) noexcept
 {
-    using namespace DeviceTable;
-    const float device = controls.device;
-    const int sampler = samplerIndex(device);
-    const bool s1000LowRateOn = controls.s1000Rate > 0.5f;
+    const DeviceRow row = rowFor(controls.device);
+    const bool s1000LowRateOn = row.clock == C::s1000 && controls.s1000Rate > 0.5f;
 
     DeviceSettings s {};
-    if (sampler == 0)
-        s.deviceRate = rates.fs;
-    else if (sampler == 1)
-        s.deviceRate = s1000LowRateOn ? s1000LowRate : s1000Rate;
-    else if (sampler > 1)
-        s.deviceRate = samplerRate[sampler];
-    else
+    switch (row.clock)
+    {
+    case C::working: s.deviceRate = rates.fs; break;
+    case C::fixed: s.deviceRate = row.rate; break;
+    case C::s1000: s.deviceRate = s1000LowRateOn ? s1000LowRate : s1000Rate; break;
+    case C::amiga:
     {
         const int rateRow = controls.amigaRate < 0.5f ? 0 : (controls.amigaRate < 1.5f ? 1 : 2);
         const int clockColumn = controls.amigaClock < 0.5f ? 0 : 1;
         s.deviceRate = amigaRate[rateRow][clockColumn];
+        break;
+    }
     }
     s.deviceStep = int(s.deviceRate);
     s.fastDevice = s.deviceRate > rates.fastDeviceThreshold;
     s.halfRateFilterOff = s.deviceRate * 0.5f >= rates.cutoffCeiling;
 
-    // 16, 12, 8 and 14 bits.
-    s.quantiserSteps = device <= 1.0f ? 32768.0f : (device <= 5.0f ? 2048.0f : (device <= 7.0f ? 128.0f : 8192.0f));
+    s.quantiserSteps = float(1 << (row.bits - 1));
     s.maxLevel = (s.quantiserSteps - 1.0f) / s.quantiserSteps;
-
-    s.inputDrive = sampler == 1 ? 0.8f : (sampler == 2 ? 3.2f : 2.2f);
-    s.driveCurve = device >= 1.0f && device <= 5.0f;
+    s.inputDrive = row.inputDrive;
+    s.driveCurve = row.driveCurve;
 
     // The 1000 Hz floor gives way to the ceiling at working rates of 2222 Hz
     // and below, where it would reach Nyquist.
-    const float ellipticDesign = sampler >= 1 ? samplerEllipticCutoff[sampler] : otherEllipticCutoff;
-    const float floored = lesser(ellipticDesign, rates.cutoffCeiling);
+    const float floored = lesser(row.ellipticCutoff, rates.cutoffCeiling);
     s.deviceEllipticCutoff = lesser(floored > ellipticCutoffFloor ? floored : ellipticCutoffFloor, rates.cutoffCeiling);
-
-    const float polePairDesign
-        = sampler == 2 ? s900PolePairCutoff : (sampler == 4 ? s950LoFiPolePairCutoff : otherPolePairCutoff);
-    s.polePairCutoff = lesser(polePairDesign, rates.cutoffCeiling);
+    s.polePairCutoff = lesser(row.polePairCutoff, rates.cutoffCeiling);
     s.halfRateCutoff = lesser(s.deviceRate * 0.5f, rates.cutoffCeiling);
 
-    switch (sampler)
-    {
-    case 0:
-        s.antiAlias = AntiAliasPath::unfiltered;
-        s.reconstruction = ReconstructionPath::cleanDelay;
-        break;
-    case 1:
-        s.antiAlias = s1000LowRateOn ? AntiAliasPath::s1000LowRate : AntiAliasPath::s1000Elliptic;
-        s.reconstruction = s1000LowRateOn ? ReconstructionPath::s1000LowRate : ReconstructionPath::s1000Voicing;
-        break;
-    case 2:
-    case 3:
-    case 4:
-        s.antiAlias = AntiAliasPath::polePairs;
-        s.reconstruction = s.halfRateFilterOff ? ReconstructionPath::heldValue : ReconstructionPath::halfRateElliptic;
-        break;
-    case 5:
-        s.antiAlias = AntiAliasPath::deviceElliptic;
-        s.reconstruction = ReconstructionPath::deviceElliptic;
-        break;
-    default:
-        s.antiAlias = AntiAliasPath::fixedElliptic;
-        s.reconstruction = ReconstructionPath::heldValue;
-        break;
-    }
+    s.antiAlias = s1000LowRateOn ? A::s1000LowRate : row.antiAlias;
+    s.reconstruction = s1000LowRateOn ? R::s1000LowRate : row.reconstruction;
+    if (s.reconstruction == R::halfRateElliptic && s.halfRateFilterOff)
+        s.reconstruction = R::heldValue;
 
-    s.amigaFilters = device >= 6.0f;
-    s.ledFilter = device == 7.0f;
+    s.amigaFilters = row.amigaFilters;
+    s.ledFilter = row.ledFilter;
     const int model = controls.amigaModel > 0.5f ? 1 : 0;
     s.amigaHighpassCorner = amigaHighpassCorner[model];
     s.amigaLowpassCorner = amigaLowpassCorner[model];

@@ -6,8 +6,11 @@
 
 float S1000Design::prewarp(float angle, float fs) noexcept
 {
+    // Above 0.49 fs the pre-warp crowds the poles at z = -1: only there is the
+    // design held at the common 0.45 fs ceiling.
+    constexpr float safeAngle = 0.49f * Angles::pi;
     const float warped = angle / fs;
-    return 1.0f / std::tan(warped < Angles::ceilingAngle ? warped : Angles::ceilingAngle);
+    return 1.0f / std::tan(warped < safeAngle ? warped : Angles::ceilingAngle);
 }
 
 S1000Coefficients S1000Coefficients::forRate(float fs) noexcept

@@ -44,11 +44,13 @@ constexpr AnalogBiquad voicingPeak { 1.0f, 0.6503971f, 1.0f, 0.46417165f, 1.0f }
 constexpr AnalogBiquad voicingDip { 1.0f, 0.3595806f, 1.0f, 0.5960686f, 1.0f };
 
 // Pre-warp value of a fixed design frequency. At working rates below about
-// 42 kHz some of these frequencies reach or pass Nyquist, where the tangent
+// 38 kHz some of these frequencies reach or pass Nyquist, where the tangent
 // turns negative and the section unstable; every chain runs on every sample
 // whatever the device, so one unstable section would poison the state for
-// good. Like the other filters, the design is held at 0.45 fs there; above
-// that the value is the plain 1 / tan(angle / fs).
+// good. From 0.49 fs up the pre-warp falls under 0.032 and the poles crowd
+// z = -1 (the elliptic's last section within 0.0013 of the unit circle), so
+// the design is held at 0.45 fs there, like the other filters; below 0.49 fs
+// the value is the plain 1 / tan(angle / fs), as written.
 float prewarp(float angle, float fs) noexcept;
 } // namespace S1000Design
 

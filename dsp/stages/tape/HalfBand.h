@@ -10,6 +10,10 @@
 // interpolator and 12 for the decimator.
 namespace HalfBand
 {
+constexpr int interpolatorDelay = 8;
+constexpr int decimatorDelay = 12;
+constexpr int delay = interpolatorDelay + decimatorDelay;
+
 // Interpolator taps, pair i on the entries 8 - i and 9 + i samples back, so
 // the new value lies half-way between 8 and 9 samples back.
 constexpr float interpolator[8] = {

@@ -22,7 +22,12 @@ struct TapeNoise
     {
         previousWhite = float(noiseState);
         noiseState = nextState(noiseState);
-        const float white = float(noiseState) * 4.65661287e-10f; // 2^-31
+        return pink(float(noiseState) * 4.65661287e-10f); // 2^-31
+    }
+
+    // The pink filter alone: -3 dB per octave over the audio band.
+    float pink(float white) noexcept
+    {
         const float y = white + 2.494956f * y1 - 2.0172658f * y2 + 0.5221894f * y3;
         const float pink = 0.049922034f * y - 0.095993534f * y1 + 0.0506127f * y2 - 0.004408786f * y3;
         y3 = y2;

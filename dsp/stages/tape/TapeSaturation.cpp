@@ -57,7 +57,7 @@ void TapeSaturation::predictHalfSample(const TapeInputRing& tapeInputRing, std::
     using namespace JilesAtherton;
 
     const float halfSample = HalfBand::interpolate(tapeInputRing, ringIndex) + biasOffset;
-    const float wholeSample = tapeInputRing.read(ringIndex, 8) + biasOffset;
+    const float wholeSample = tapeInputRing.read(ringIndex, HalfBand::interpolatorDelay) + biasOffset;
     const float d = totalDrive;
     pinningTerm = pinning * pinningFactor;
 

@@ -89,7 +89,7 @@ void WowFlutter::prepareSample(float wowFlutter, float wowDepthTarget, float whi
     wowNoise = (lowPass25 - lowPass5) * 0.0875f;
 
     const float modulation = wowNoise + sineAt(wowSlowPhase) + 0.08f * sineAt(wowFastPhase);
-    const float d = (modulation * (0.01f * wowFlutter) * wowDepth + 0.03125f) * fs;
+    const float d = (modulation * (0.01f * wowFlutter) * wowDepth + centreSeconds) * fs;
     const float atLeastTwo = d > 2.0f ? d : 2.0f; // also when d is not a number
     const float longest = float(maxWowDelay);
     wowDelay = atLeastTwo < longest ? atLeastTwo : longest;

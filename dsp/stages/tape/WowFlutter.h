@@ -10,6 +10,8 @@
 // around fs/32 samples, scaled by Wow Flutter and the tape speed's depth.
 struct WowFlutter
 {
+    static constexpr float centreSeconds = 0.03125f; // 1/32 s
+
     void setRate(float fs) noexcept;
     void clear() noexcept;
 

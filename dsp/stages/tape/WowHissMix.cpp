@@ -5,7 +5,7 @@
 void WowHissMix::setRate(float fs) noexcept
 {
     wow.setRate(fs);
-    dryDelay = int(0.03125f * fs + 0.5f) + 20;
+    dryDelay = dryDelayFor(fs);
 }
 
 void WowHissMix::clear() noexcept

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "HalfBand.h"
 #include "TapeNoise.h"
 #include "TapeRings.h"
 #include "WowFlutter.h"
@@ -22,7 +23,13 @@ struct WowHissMix
     float process(const WowRing& wowRing, const TapeInputRing& tapeInputRing, std::uint32_t ringIndex,
                   float tapeMix) noexcept;
 
-    int dryDelay = 20; // the saturation's 20 samples plus the wow delay's centre
+    // The saturation's half-band delay plus the wow delay's centre.
+    static int dryDelayFor(float fs) noexcept
+    {
+        return int(WowFlutter::centreSeconds * fs + 0.5f) + HalfBand::delay;
+    }
+
+    int dryDelay = HalfBand::delay;
 
     float hiss = 0.0f;
     float wetTape = 0.0f;

@@ -32,12 +32,10 @@ constexpr int stormCount = 50;
 constexpr double minimumCorrectionScale = 0.125;
 
 // The trace line keeps the wording of the Windows build, whose engine was
-// WebView2; here the version is the installed web engine's.
-juce::String getWebView2RuntimeVersion()
+// WebView2; here the version is the one the engine reports when it starts.
+juce::String webRuntimeVersionText(const std::optional<juce::String>& version)
 {
-    if (const auto version = queryWebRuntimeVersion())
-        return *version;
-    return "not installed / unavailable";
+    return version.has_value() ? *version : juce::String("not installed / unavailable");
 }
 
 juce::String primaryDisplayScaleText()
@@ -95,13 +93,14 @@ MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor, E
     const auto address = juce::String::toHexString(juce::int64(reinterpret_cast<juce::pointer_sized_uint>(&processorRef)));
     tracePrefix = "[ed " + address.getLastCharacters(6) + "] ";
 
-    const auto scaleText = primaryDisplayScaleText();
-    const auto runtimeVersion = getWebView2RuntimeVersion();
-    writeTrace("[EDITOR] constructed; WebView2 runtime " + runtimeVersion + "; primary display scale " + scaleText
-               + "; build " + BuildIdentity::version + "-" + BuildIdentity::buildStamp);
+    displayScaleText = primaryDisplayScaleText();
 
     webView = std::make_unique<TSLWebView>(createWebOptions(), std::move(platform.webBackend),
                                            std::move(platform.browserLauncher));
+    // The engine's version arrives with its first answer (the engine starts
+    // in its own process; nothing here waits for it), and before any page
+    // load, so this stays the editor's first line.
+    webView->whenEngineStarted([this](const std::optional<juce::String>& version) { writeEditorLine(version); });
     webView->onExternalLinkOpened = [this](const juce::String& url) { logLinkOpened(url); };
     webView->pageLoadFilter = [this](const juce::String& url) { return allowPageLoad(url); };
     addAndMakeVisible(*webView);
@@ -109,16 +108,35 @@ MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor, E
     sizeConstrainer.setSizeLimits(minimumWidth, minimumHeight, designWidth, designHeight);
     sizeConstrainer.lockedAspectRatio = designAspect;
     sizeConstrainer.onResizeEnd = [this] { clearAspectCorrectionPending(); };
-    setResizable(true, true);
+    // JUCE's own corner would sit under the engine's window: the grip is a
+    // window of its own above it.
+    setResizable(true, false);
     setConstrainer(&sizeConstrainer);
+    cornerGrip = std::make_unique<CornerGrip>(*this, &sizeConstrainer, juce::Colour(pageBackgroundArgb));
+    webView->onViewEmbedded = [this] { cornerGrip->raise(); };
     setSize(defaultWidth, defaultHeight);
 
     webView->goToURL(WebViewComponent::getResourceProviderRoot());
     startTimer(timerIntervalMs);
+    showingWatcher = std::make_unique<ShowingWatcher>(*this, [this](bool showing) { showingChanged(showing); });
+}
+
+// A hidden editor (a host keeps a closed plug-in window's editor) costs
+// nothing: no polling, and the page stops painting. The first tick after it
+// shows again pushes whatever changed meanwhile and the peak since.
+void MVTAudioProcessorEditor::showingChanged(bool showing)
+{
+    if (webView != nullptr)
+        webView->getBackend().setOnScreen(showing);
+    if (showing)
+        startTimer(timerIntervalMs);
+    else
+        stopTimer();
 }
 
 MVTAudioProcessorEditor::~MVTAudioProcessorEditor()
 {
+    showingWatcher.reset();
     stopTimer();
 
     // A page closed mid-press must not leave the tape stopped or the stretch engaged.
@@ -133,8 +151,16 @@ MVTAudioProcessorEditor::~MVTAudioProcessorEditor()
         parameter->endChangeGesture();
     }
 
+    cornerGrip.reset();
     webView.reset();
     setConstrainer(nullptr);
+}
+
+void MVTAudioProcessorEditor::writeEditorLine(const std::optional<juce::String>& engineVersion)
+{
+    writeTrace("[EDITOR] constructed; WebView2 runtime " + webRuntimeVersionText(engineVersion)
+               + "; primary display scale " + displayScaleText + "; build " + BuildIdentity::version + "-"
+               + BuildIdentity::buildStamp);
 }
 
 void MVTAudioProcessorEditor::writeTrace(const juce::String& text)
@@ -152,6 +178,7 @@ WebViewOptions MVTAudioProcessorEditor::createWebOptions()
 
     return WebViewOptions {}
         .withUserDataFolder(getWebViewDataFolder())
+        .withBackgroundColour(juce::Colour(pageBackgroundArgb))
         .withNativeIntegrationEnabled(true)
         .withKeepPageLoadedWhenBrowserIsHidden()
         .withResourceProvider([this](const juce::String& path) -> std::optional<WebResource> {
@@ -173,8 +200,12 @@ WebViewOptions MVTAudioProcessorEditor::createWebOptions()
                            [this](juce::var payload) {
                                guardBridgeEvent("uiJsError", [&] { handleUiJsError(payload); });
                            })
-        .withEventListener("uiReady", [this](juce::var payload) {
-            guardBridgeEvent("uiReady", [&] { handleUiReady(payload); });
+        .withEventListener("uiReady",
+                           [this](juce::var payload) {
+                               guardBridgeEvent("uiReady", [&] { handleUiReady(payload); });
+                           })
+        .withEventListener("uiWantsKeys", [this](juce::var payload) {
+            guardBridgeEvent("uiWantsKeys", [&] { handleUiWantsKeys(payload); });
         });
 }
 
@@ -331,6 +362,14 @@ void MVTAudioProcessorEditor::handleUiReady(const juce::var&)
     writeTrace("[UI READY] full state sync sent (" + juce::String(int(paramsById.size()) - 1)
                + " params; BPM host-only), build info " + buildText
                + (splashPlays ? ", splash plays (first open)" : ", splash skipped (setSplash false)"));
+}
+
+// The page says when it needs the keyboard (a menu open, typing in its
+// terminal); otherwise a key it does not use goes on to the host.
+void MVTAudioProcessorEditor::handleUiWantsKeys(const juce::var& payload)
+{
+    if (webView != nullptr)
+        webView->getBackend().setPageKeepsKeys(bool(payload.getProperty("wanted", false)));
 }
 
 void MVTAudioProcessorEditor::logProbeResult(juce::Component::SafePointer<MVTAudioProcessorEditor> editor,

@@ -9,7 +9,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "CornerGrip.h"
 #include "PluginProcessor.h"
+#include "ShowingWatcher.h"
 #include "TSLSizeConstrainer.h"
 #include "TSLWebView.h"
 
@@ -44,12 +46,17 @@ public:
     // Design size of the faceplate page; the editor opens at half of it.
     static constexpr int designWidth = 2752;
     static constexpr int designHeight = 1536;
+    // The page's own background (body in base.css), shown until it paints.
+    static constexpr juce::uint32 pageBackgroundArgb = 0xff101316;
 
 private:
     void timerCallback() override;
 
     WebViewOptions createWebOptions();
     void handleUiReady(const juce::var& payload);
+    void handleUiWantsKeys(const juce::var& payload);
+    void writeEditorLine(const std::optional<juce::String>& engineVersion);
+    void showingChanged(bool showing);
     void guardBridgeEvent(const juce::String& eventId, const std::function<void()>& handler);
     static void logProbeResult(juce::Component::SafePointer<MVTAudioProcessorEditor> editor,
                                const EvaluationResult& result);
@@ -81,6 +88,9 @@ private:
     float shownLevel = -1.0f;
     std::unique_ptr<TSLWebView> webView;
     std::unique_ptr<juce::FileLogger> traceLog;
+    std::unique_ptr<CornerGrip> cornerGrip;
+    std::unique_ptr<ShowingWatcher> showingWatcher;
+    juce::String displayScaleText;
 
     std::function<juce::uint32()> millisecondCounter;
 

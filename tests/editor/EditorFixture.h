@@ -70,9 +70,10 @@ protected:
 
     // Makes an editor on a new scripted engine, which becomes `engine`.
     std::unique_ptr<MVTAudioProcessorEditor> makeEditor() { return makeEditor(*processor); }
-    std::unique_ptr<MVTAudioProcessorEditor> makeEditor(MVTAudioProcessor& owner)
+    std::unique_ptr<MVTAudioProcessorEditor> makeEditor(MVTAudioProcessor& owner, bool engineStartsLater = false)
     {
         engine = std::make_shared<FakeWebEngine>();
+        engine->startsLater = engineStartsLater;
         EditorPlatform platform;
         platform.webBackend = std::make_unique<FakeWebViewBackend>(engine);
         platform.browserLauncher = [this](const juce::String& url) {

@@ -183,3 +183,26 @@ TEST_F(EditorTest, MeterClampsPeaksAndSkipsNotANumber)
         editor.reset();
     }
 }
+
+TEST_F(EditorTest, AHiddenEditorStopsPollingAndTellsThePageUntilShownAgain)
+{
+    open();
+    sendUiReady();
+    juce::DocumentWindow window("editor", juce::Colours::black, 0);
+    window.setContentNonOwned(editor.get(), true);
+    window.setVisible(true);
+    EXPECT_TRUE(editor->isTimerRunning());
+
+    window.setVisible(false);
+    EXPECT_FALSE(editor->isTimerRunning());
+    // Meanwhile the host moves a value: it reaches the page once shown again.
+    setPlain("/Morvantine/Volume", 0.5f);
+    window.setVisible(true);
+    EXPECT_TRUE(editor->isTimerRunning());
+    EXPECT_EQ(engine->onScreenCalls, (std::vector<bool> { true, false, true }));
+    engine->scripts.clear();
+    tick();
+    EXPECT_EQ(engine->scriptsStartingWith("window.setParam(\"/Morvantine/Volume\"").size(), 1u);
+
+    window.clearContentComponent();
+}

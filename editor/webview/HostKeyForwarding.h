@@ -1,0 +1,14 @@
+#pragma once
+
+namespace juce
+{
+class ComponentPeer;
+}
+
+// Hands a key that the page left alone to the host, as if it had been typed
+// in the host's window: the engine's window keeps the keyboard after a click
+// on the faceplate, and without this the host's own keys (Space for its
+// transport) would stop working. The key goes to the nearest window above the
+// peer's that the window manager manages (the host's window holding the
+// editor), or the peer's top-level window when there is no window manager.
+void forwardKeyToHostWindow(juce::ComponentPeer* peer, bool press, unsigned keycode, unsigned modifierState);

@@ -1,5 +1,7 @@
 #include "CornerGrip.h"
 
+#include "X11Windows.h"
+
 CornerGrip::CornerGrip(juce::Component& targetToResize, juce::ComponentBoundsConstrainer* constrainer,
                        juce::Colour backgroundColour)
     : juce::ResizableCornerComponent(&targetToResize, constrainer), target(targetToResize), background(backgroundColour)
@@ -17,7 +19,7 @@ CornerGrip::~CornerGrip()
 void CornerGrip::raise()
 {
     if (isOnDesktop())
-        toFront(false);
+        raisePeerWindow(getPeer());
 }
 
 void CornerGrip::paint(juce::Graphics& g)

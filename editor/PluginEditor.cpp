@@ -6,6 +6,7 @@
 
 #include "BuildIdentity.h"
 #include "EditorData.h"
+#include "X11Windows.h"
 #include "LogFolder.h"
 #include "PageScripts.h"
 #include "ParameterIds.h"
@@ -20,6 +21,8 @@ constexpr int minimumHeight = 192;
 constexpr double designAspect = double(MVTAudioProcessorEditor::designWidth) / MVTAudioProcessorEditor::designHeight;
 
 constexpr int timerIntervalMs = 33;
+// While the editor is off screen the timer only looks out for its return.
+constexpr int offScreenIntervalMs = 500;
 constexpr int pageLoadCap = 3;
 constexpr int uiReadyCap = 3;
 
@@ -82,7 +85,10 @@ MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor, E
     : juce::AudioProcessorEditor(processor),
       processorRef(processor),
       millisecondCounter(platform.millisecondCounter ? std::move(platform.millisecondCounter)
-                                                     : std::function<juce::uint32()>(juce::Time::getMillisecondCounter))
+                                                     : std::function<juce::uint32()>(juce::Time::getMillisecondCounter)),
+      isOnScreen(platform.isOnScreen ? std::move(platform.isOnScreen) : [](juce::Component& c) {
+          return c.isShowing() && isPeerWindowViewable(c.getPeer());
+      })
 {
     for (auto* parameter : processorRef.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
@@ -118,25 +124,26 @@ MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor, E
 
     webView->goToURL(WebViewComponent::getResourceProviderRoot());
     startTimer(timerIntervalMs);
-    showingWatcher = std::make_unique<ShowingWatcher>(*this, [this](bool showing) { showingChanged(showing); });
 }
 
-// A hidden editor (a host keeps a closed plug-in window's editor) costs
-// nothing: no polling, and the page stops painting. The first tick after it
-// shows again pushes whatever changed meanwhile and the peak since.
-void MVTAudioProcessorEditor::showingChanged(bool showing)
+// A hidden editor (a host keeps a closed plug-in window's editor) costs next
+// to nothing: no polling, and the page stops painting. The first tick after
+// it is back pushes whatever changed meanwhile and the peak since.
+bool MVTAudioProcessorEditor::followScreenPresence()
 {
-    if (webView != nullptr)
-        webView->getBackend().setOnScreen(showing);
-    if (showing)
-        startTimer(timerIntervalMs);
-    else
-        stopTimer();
+    const bool onScreen = isOnScreen(*this);
+    if (onScreen != pageOnScreen)
+    {
+        pageOnScreen = onScreen;
+        if (webView != nullptr)
+            webView->getBackend().setOnScreen(onScreen);
+        startTimer(onScreen ? timerIntervalMs : offScreenIntervalMs);
+    }
+    return onScreen;
 }
 
 MVTAudioProcessorEditor::~MVTAudioProcessorEditor()
 {
-    showingWatcher.reset();
     stopTimer();
 
     // A page closed mid-press must not leave the tape stopped or the stretch engaged.
@@ -403,7 +410,7 @@ void MVTAudioProcessorEditor::pushAllParamsToPage()
 
 void MVTAudioProcessorEditor::timerCallback()
 {
-    if (! uiReadySeen || webView == nullptr)
+    if (! uiReadySeen || webView == nullptr || ! followScreenPresence())
         return;
 
     for (const auto& [path, parameter] : paramsById)

@@ -11,7 +11,6 @@
 
 #include "CornerGrip.h"
 #include "PluginProcessor.h"
-#include "ShowingWatcher.h"
 #include "TSLSizeConstrainer.h"
 #include "TSLWebView.h"
 
@@ -22,6 +21,8 @@ struct EditorPlatform
     std::unique_ptr<WebViewBackend> webBackend;
     TSLWebView::BrowserLauncher browserLauncher;
     std::function<juce::uint32()> millisecondCounter;
+    // Whether the editor is really on screen (not only shown in JUCE's eyes).
+    std::function<bool(juce::Component&)> isOnScreen;
 };
 
 // The faceplate window: one web view showing the embedded page, kept in step
@@ -56,7 +57,7 @@ private:
     void handleUiReady(const juce::var& payload);
     void handleUiWantsKeys(const juce::var& payload);
     void writeEditorLine(const std::optional<juce::String>& engineVersion);
-    void showingChanged(bool showing);
+    bool followScreenPresence();
     void guardBridgeEvent(const juce::String& eventId, const std::function<void()>& handler);
     static void logProbeResult(juce::Component::SafePointer<MVTAudioProcessorEditor> editor,
                                const EvaluationResult& result);
@@ -89,10 +90,11 @@ private:
     std::unique_ptr<TSLWebView> webView;
     std::unique_ptr<juce::FileLogger> traceLog;
     std::unique_ptr<CornerGrip> cornerGrip;
-    std::unique_ptr<ShowingWatcher> showingWatcher;
+    bool pageOnScreen = true;
     juce::String displayScaleText;
 
     std::function<juce::uint32()> millisecondCounter;
+    std::function<bool(juce::Component&)> isOnScreen;
 
     static std::atomic<bool> splashAlreadyPlayed;
 

@@ -16,6 +16,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "PluginHost.h"
 #include "ScreenProbe.h"
@@ -265,7 +267,6 @@ int main(int argc, char** argv)
             // A pause to look at the open editor with other tools.
             if (const auto* hold = std::getenv("MVT_EDITOR_BENCH_HOLD_S"))
                 PluginHost::pump(std::atoi(hold) * 1000);
-            const auto reference = grab(o.editor->getScreenBounds());
             measureIdle("shown", 5);
 
             double webRss = 0, webPss = 0;
@@ -284,24 +285,30 @@ int main(int argc, char** argv)
             o.window->setVisible(true);
             PluginHost::pump(1000);
 
-            // Larger: complete once the new area shows the faceplate too.
-            o.editor->setSize(1720, 960);
-            const auto grown = secondsUntil(
-                [&] {
-                    const auto bounds = o.editor->getScreenBounds();
-                    return bounds.getWidth() == 1720
-                           && looksPainted(grab(bounds.withTrimmedLeft(1376)))
-                           && looksPainted(grab(bounds.withTrimmedTop(768)));
-                },
-                10);
-            print("resize_grow_s", grown);
-
-            // Back to the first size: complete once it looks as it did there.
-            PluginHost::pump(500);
-            o.editor->setSize(1376, 768);
-            const auto shrunk = secondsUntil(
-                [&] { return similarity(grab(o.editor->getScreenBounds()), reference) > 0.8; }, 10);
-            print("resize_shrink_s", shrunk);
+            // A resize: complete from the first frame that looks as the
+            // picture does once settled (3 s later), larger and back again.
+            for (const auto& [name, width, height] : { std::tuple { "resize_grow_s", 1720, 960 },
+                                                       std::tuple { "resize_shrink_s", 1376, 768 } })
+            {
+                std::vector<std::pair<double, ScreenSamples>> frames;
+                const auto start = juce::Time::getMillisecondCounterHiRes();
+                o.editor->setSize(width, height);
+                secondsUntil(
+                    [&] {
+                        frames.emplace_back((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0,
+                                            grab(o.editor->getScreenBounds().withSize(width, height)));
+                        return frames.back().first > 3.0;
+                    },
+                    5);
+                double complete = -1;
+                for (const auto& frame : frames)
+                    if (looksPainted(frame.second) && similarity(frame.second, frames.back().second) > 0.9)
+                    {
+                        complete = frame.first;
+                        break;
+                    }
+                print(name, complete);
+            }
 
             close(o);
         }

@@ -11,7 +11,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
-#include "HostKeyForwarding.h"
+#include "X11Windows.h"
 #include "HelperConnection.h"
 #include "HelperProtocol.h"
 #include "Spawn.h"

@@ -81,6 +81,7 @@ protected:
             return true;
         };
         platform.millisecondCounter = [this] { return clockMs; };
+        platform.isOnScreen = [this](juce::Component&) { return onScreen; };
         return std::make_unique<MVTAudioProcessorEditor>(owner, std::move(platform));
     }
 
@@ -158,6 +159,7 @@ protected:
     std::unique_ptr<MVTAudioProcessorEditor> editor;
     std::vector<juce::String> launched;
     juce::uint32 clockMs = 100000;
+    bool onScreen = true;
 
     static inline bool anyUiReadyAccepted = false;
 };

@@ -184,25 +184,26 @@ TEST_F(EditorTest, MeterClampsPeaksAndSkipsNotANumber)
     }
 }
 
-TEST_F(EditorTest, AHiddenEditorStopsPollingAndTellsThePageUntilShownAgain)
+TEST_F(EditorTest, OffScreenTheEditorStopsPollingAndTellsThePageUntilItIsBack)
 {
     open();
     sendUiReady();
-    juce::DocumentWindow window("editor", juce::Colours::black, 0);
-    window.setContentNonOwned(editor.get(), true);
-    window.setVisible(true);
-    EXPECT_TRUE(editor->isTimerRunning());
-
-    window.setVisible(false);
-    EXPECT_FALSE(editor->isTimerRunning());
-    // Meanwhile the host moves a value: it reaches the page once shown again.
-    setPlain("/Morvantine/Volume", 0.5f);
-    window.setVisible(true);
-    EXPECT_TRUE(editor->isTimerRunning());
-    EXPECT_EQ(engine->onScreenCalls, (std::vector<bool> { true, false, true }));
-    engine->scripts.clear();
     tick();
-    EXPECT_EQ(engine->scriptsStartingWith("window.setParam(\"/Morvantine/Volume\"").size(), 1u);
+    engine->scripts.clear();
 
-    window.clearContentComponent();
+    onScreen = false;
+    setPlain("/Morvantine/Volume", 0.5f);
+    processor->outputPeak = 0.5f;
+    tick();
+    tick();
+    EXPECT_TRUE(engine->scripts.empty());
+    EXPECT_EQ(editor->getTimerInterval(), 500);
+
+    // Back on screen: what changed meanwhile arrives with the next tick.
+    onScreen = true;
+    tick();
+    EXPECT_EQ(editor->getTimerInterval(), 33);
+    EXPECT_EQ(engine->onScreenCalls, (std::vector<bool> { false, true }));
+    EXPECT_EQ(engine->scriptsStartingWith("window.setParam(\"/Morvantine/Volume\"").size(), 1u);
+    EXPECT_EQ(engine->scriptsStartingWith("if (typeof window.setLevel").size(), 1u);
 }

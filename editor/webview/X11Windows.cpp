@@ -2,7 +2,7 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "HostKeyForwarding.h"
+#include "X11Windows.h"
 #include "XErrorTrap.h"
 
 namespace
@@ -72,4 +72,31 @@ void forwardKeyToHostWindow(juce::ComponentPeer* peer, bool press, unsigned keyc
         juce::X11Symbols::getInstance()->xSendEvent(display, target, True, press ? KeyPressMask : KeyReleaseMask,
                                                     &event);
     });
+}
+
+bool isPeerWindowViewable(juce::ComponentPeer* peer)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (peer == nullptr || display == nullptr)
+        return false;
+    XWindowAttributes attributes {};
+    bool viewable = false;
+    runWithXErrorsIgnored([&] {
+        viewable = juce::X11Symbols::getInstance()->xGetWindowAttributes(display, (::Window) peer->getNativeHandle(),
+                                                                         &attributes)
+                       != 0
+                   && attributes.map_state == IsViewable;
+    });
+    return viewable;
+}
+
+void raisePeerWindow(juce::ComponentPeer* peer)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (peer == nullptr || display == nullptr)
+        return;
+    runWithXErrorsIgnored(
+        [&] { juce::X11Symbols::getInstance()->xMapRaised(display, (::Window) peer->getNativeHandle()); });
 }

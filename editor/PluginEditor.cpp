@@ -18,7 +18,6 @@ constexpr int defaultWidth = MVTAudioProcessorEditor::designWidth / 2;
 constexpr int defaultHeight = MVTAudioProcessorEditor::designHeight / 2;
 constexpr int minimumWidth = 344;
 constexpr int minimumHeight = 192;
-constexpr double designAspect = double(MVTAudioProcessorEditor::designWidth) / MVTAudioProcessorEditor::designHeight;
 
 constexpr int timerIntervalMs = 33;
 // While the editor is off screen the timer only looks out for its return.
@@ -27,12 +26,6 @@ constexpr int pageLoadCap = 3;
 constexpr int uiReadyCap = 3;
 
 constexpr float echoTolerance = 0.000001f;
-constexpr float meterDecayPerTick = 0.85f;
-constexpr float meterResendThreshold = 0.002f;
-
-constexpr juce::uint32 stormWindowMs = 2000;
-constexpr int stormCount = 50;
-constexpr double minimumCorrectionScale = 0.125;
 
 // The trace line keeps the wording of the Windows build, whose engine was
 // WebView2; here the version is the one the engine reports when it starts.
@@ -83,9 +76,10 @@ MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor)
 
 MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor, EditorPlatform platform)
     : juce::AudioProcessorEditor(processor),
+      sizeGuard(sizeConstrainer, platform.millisecondCounter
+                                     ? std::move(platform.millisecondCounter)
+                                     : std::function<juce::uint32()>(juce::Time::getMillisecondCounter)),
       processorRef(processor),
-      millisecondCounter(platform.millisecondCounter ? std::move(platform.millisecondCounter)
-                                                     : std::function<juce::uint32()>(juce::Time::getMillisecondCounter)),
       isOnScreen(platform.isOnScreen ? std::move(platform.isOnScreen) : [](juce::Component& c) {
           return c.isShowing() && isPeerWindowViewable(c.getPeer());
       })
@@ -112,8 +106,8 @@ MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor, E
     addAndMakeVisible(*webView);
 
     sizeConstrainer.setSizeLimits(minimumWidth, minimumHeight, designWidth, designHeight);
-    sizeConstrainer.lockedAspectRatio = designAspect;
-    sizeConstrainer.onResizeEnd = [this] { clearAspectCorrectionPending(); };
+    sizeConstrainer.lockedAspectRatio = WindowSizeGuard::designAspect;
+    sizeConstrainer.onResizeEnd = [this] { sizeGuard.dragEnded(); };
     // JUCE's own corner would sit under the engine's window: the grip is a
     // window of its own above it.
     setResizable(true, false);
@@ -431,21 +425,8 @@ void MVTAudioProcessorEditor::timerCallback()
 
 void MVTAudioProcessorEditor::updateLevelMeter()
 {
-    float peak = processorRef.outputPeak.exchange(0.0f);
-    if (peak < 0.0f)
-        peak = 0.0f;
-    else if (peak > 1.0f)
-        peak = 1.0f;
-
-    const float decayed = (shownLevel > 0.0f ? shownLevel : 0.0f) * meterDecayPerTick;
-    const float level = std::isnan(peak) ? peak : (peak > decayed ? peak : decayed);
-
-    // A NaN level fails this test and is never sent.
-    if (std::abs(level - shownLevel) > meterResendThreshold)
-    {
-        shownLevel = level;
-        webView->evaluateJavascript(PageScripts::setLevel(level));
-    }
+    if (const auto level = levelMeter.next(processorRef.outputPeak.exchange(0.0f)))
+        webView->evaluateJavascript(PageScripts::setLevel(*level));
 }
 
 //==============================================================================
@@ -453,56 +434,24 @@ void MVTAudioProcessorEditor::updateLevelMeter()
 
 void MVTAudioProcessorEditor::resized()
 {
-    ++resizedCount;
     const int w = getWidth();
     const int h = getHeight();
+    const auto decision = sizeGuard.resized(w, h);
 
-    const juce::uint32 now = millisecondCounter();
-    if (juce::uint32(now - stormWindowStartMs) > stormWindowMs)
+    if (decision.stormStartedNow)
+        writeTrace("[LOOP GUARD] resize storm: " + juce::String(WindowSizeGuard::stormCount)
+                   + " resizes within 2 s (now " + juce::String(w) + "x" + juce::String(h)
+                   + "); editor-initiated resizing stopped");
+
+    if (const auto corrected = decision.correction)
     {
-        stormWindowStartMs = now;
-        resizesInWindow = 0;
-    }
-
-    const bool userDragging = sizeConstrainer.userIsResizing;
-    if (! userDragging)
-    {
-        ++resizesInWindow;
-        if (resizesInWindow == stormCount && ! resizeStormStopped)
-        {
-            resizeStormStopped = true;
-            writeTrace("[LOOP GUARD] resize storm: " + juce::String(stormCount) + " resizes within 2 s (now "
-                       + juce::String(w) + "x" + juce::String(h) + "); editor-initiated resizing stopped");
-        }
-    }
-
-    if (resizedCount > 1 && ! aspectCorrectionPending && ! resizeStormStopped && ! userDragging)
-    {
-        const double expectedHeight = w / designAspect;
-        if (std::abs(h - expectedHeight) > std::max(expectedHeight * 0.01, 2.0))
-        {
-            aspectCorrectionPending = true;
-
-            const double scale = juce::jlimit(minimumCorrectionScale, 1.0,
-                                              std::min(h / double(designHeight), w / double(designWidth)));
-            const int correctedWidth = juce::jlimit(sizeConstrainer.getMinimumWidth(),
-                                                    sizeConstrainer.getMaximumWidth(),
-                                                    juce::roundToInt(scale * designWidth));
-            const int correctedHeight = juce::jlimit(sizeConstrainer.getMinimumHeight(),
-                                                     sizeConstrainer.getMaximumHeight(),
-                                                     juce::roundToInt(scale * designHeight));
-
-            writeTrace("[SIZE] host size " + juce::String(w) + "x" + juce::String(h)
-                       + " is off-aspect: one correction to " + juce::String(correctedWidth) + "x"
-                       + juce::String(correctedHeight));
-
-            juce::MessageManager::callAsync(
-                [editor = juce::Component::SafePointer<MVTAudioProcessorEditor>(this), correctedWidth,
-                 correctedHeight] {
-                    if (editor != nullptr)
-                        editor->applyCorrectedSize(correctedWidth, correctedHeight);
-                });
-        }
+        writeTrace("[SIZE] host size " + juce::String(w) + "x" + juce::String(h) + " is off-aspect: one correction to "
+                   + juce::String(corrected->getWidth()) + "x" + juce::String(corrected->getHeight()));
+        juce::MessageManager::callAsync([editor = juce::Component::SafePointer<MVTAudioProcessorEditor>(this),
+                                         size = *corrected] {
+            if (editor != nullptr)
+                editor->applyCorrectedSize(size.getWidth(), size.getHeight());
+        });
     }
 
     if (webView != nullptr)
@@ -520,12 +469,7 @@ void MVTAudioProcessorEditor::resized()
 
 void MVTAudioProcessorEditor::applyCorrectedSize(int width, int height)
 {
-    if (resizeStormStopped)
+    if (sizeGuard.stormStopped())
         return;
     setSize(width, height);
-}
-
-void MVTAudioProcessorEditor::clearAspectCorrectionPending()
-{
-    aspectCorrectionPending = false;
 }

@@ -11,10 +11,10 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
-#include "X11Windows.h"
 #include "HelperConnection.h"
 #include "HelperProtocol.h"
 #include "Spawn.h"
+#include "X11Windows.h"
 #include "XErrorTrap.h"
 
 using webview_protocol::Message;

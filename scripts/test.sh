@@ -38,15 +38,13 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMVT_SANITIZE=ON -DM
 cmake --build build-asan --target dsp_tests plugin_tests editor_tests -j"$jobs"
 for t in dsp_tests plugin_tests editor/editor_tests; do
   run=("build-asan/tests/$t")
-  # The editor's tests make windows: a virtual X server, and the system's
-  # graphics libraries' own allocations kept out of the leak report.
+  # The editor's tests make windows: a virtual X server.
   case "$t" in
     editor/*) run=(xvfb-run -a "${run[@]}") ;;
   esac
   t=$(basename "$t")
   set +e
-  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt" \
-    UBSAN_OPTIONS=print_stacktrace=1 "${run[@]}" 2>&1 | tee "$logs/asan-$t.log" | tail -n 3
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "${run[@]}" 2>&1 | tee "$logs/asan-$t.log" | tail -n 3
   status=${PIPESTATUS[0]}
   set -e
   ok=$(grep -oE '\[  PASSED  \] [0-9]+' "$logs/asan-$t.log" | grep -oE '[0-9]+$' || echo 0)

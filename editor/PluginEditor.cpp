@@ -6,6 +6,7 @@
 
 #include "BuildIdentity.h"
 #include "EditorData.h"
+#include "X11Windows.h"
 #include "LogFolder.h"
 #include "PageScripts.h"
 #include "ParameterIds.h"
@@ -17,27 +18,20 @@ constexpr int defaultWidth = MVTAudioProcessorEditor::designWidth / 2;
 constexpr int defaultHeight = MVTAudioProcessorEditor::designHeight / 2;
 constexpr int minimumWidth = 344;
 constexpr int minimumHeight = 192;
-constexpr double designAspect = double(MVTAudioProcessorEditor::designWidth) / MVTAudioProcessorEditor::designHeight;
 
 constexpr int timerIntervalMs = 33;
+// While the editor is off screen the timer only looks out for its return.
+constexpr int offScreenIntervalMs = 500;
 constexpr int pageLoadCap = 3;
 constexpr int uiReadyCap = 3;
 
 constexpr float echoTolerance = 0.000001f;
-constexpr float meterDecayPerTick = 0.85f;
-constexpr float meterResendThreshold = 0.002f;
-
-constexpr juce::uint32 stormWindowMs = 2000;
-constexpr int stormCount = 50;
-constexpr double minimumCorrectionScale = 0.125;
 
 // The trace line keeps the wording of the Windows build, whose engine was
-// WebView2; here the version is the installed web engine's.
-juce::String getWebView2RuntimeVersion()
+// WebView2; here the version is the one the engine reports when it starts.
+juce::String webRuntimeVersionText(const std::optional<juce::String>& version)
 {
-    if (const auto version = queryWebRuntimeVersion())
-        return *version;
-    return "not installed / unavailable";
+    return version.has_value() ? *version : juce::String("not installed / unavailable");
 }
 
 juce::String primaryDisplayScaleText()
@@ -82,9 +76,13 @@ MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor)
 
 MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor, EditorPlatform platform)
     : juce::AudioProcessorEditor(processor),
+      sizeGuard(sizeConstrainer, platform.millisecondCounter
+                                     ? std::move(platform.millisecondCounter)
+                                     : std::function<juce::uint32()>(juce::Time::getMillisecondCounter)),
       processorRef(processor),
-      millisecondCounter(platform.millisecondCounter ? std::move(platform.millisecondCounter)
-                                                     : std::function<juce::uint32()>(juce::Time::getMillisecondCounter))
+      isOnScreen(platform.isOnScreen ? std::move(platform.isOnScreen) : [](juce::Component& c) {
+          return c.isShowing() && isPeerWindowViewable(c.getPeer());
+      })
 {
     for (auto* parameter : processorRef.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
@@ -95,26 +93,47 @@ MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor, E
     const auto address = juce::String::toHexString(juce::int64(reinterpret_cast<juce::pointer_sized_uint>(&processorRef)));
     tracePrefix = "[ed " + address.getLastCharacters(6) + "] ";
 
-    const auto scaleText = primaryDisplayScaleText();
-    const auto runtimeVersion = getWebView2RuntimeVersion();
-    writeTrace("[EDITOR] constructed; WebView2 runtime " + runtimeVersion + "; primary display scale " + scaleText
-               + "; build " + BuildIdentity::version + "-" + BuildIdentity::buildStamp);
+    displayScaleText = primaryDisplayScaleText();
 
     webView = std::make_unique<TSLWebView>(createWebOptions(), std::move(platform.webBackend),
                                            std::move(platform.browserLauncher));
+    // The engine's version arrives with its first answer (the engine starts
+    // in its own process; nothing here waits for it), and before any page
+    // load, so this stays the editor's first line.
+    webView->whenEngineStarted([this](const std::optional<juce::String>& version) { writeEditorLine(version); });
     webView->onExternalLinkOpened = [this](const juce::String& url) { logLinkOpened(url); };
     webView->pageLoadFilter = [this](const juce::String& url) { return allowPageLoad(url); };
     addAndMakeVisible(*webView);
 
     sizeConstrainer.setSizeLimits(minimumWidth, minimumHeight, designWidth, designHeight);
-    sizeConstrainer.lockedAspectRatio = designAspect;
-    sizeConstrainer.onResizeEnd = [this] { clearAspectCorrectionPending(); };
-    setResizable(true, true);
+    sizeConstrainer.lockedAspectRatio = WindowSizeGuard::designAspect;
+    sizeConstrainer.onResizeEnd = [this] { sizeGuard.dragEnded(); };
+    // JUCE's own corner would sit under the engine's window: the grip is a
+    // window of its own above it.
+    setResizable(true, false);
     setConstrainer(&sizeConstrainer);
+    cornerGrip = std::make_unique<CornerGrip>(*this, &sizeConstrainer, juce::Colour(pageBackgroundArgb));
+    webView->onViewEmbedded = [this] { cornerGrip->raise(); };
     setSize(defaultWidth, defaultHeight);
 
     webView->goToURL(WebViewComponent::getResourceProviderRoot());
     startTimer(timerIntervalMs);
+}
+
+// A hidden editor (a host keeps a closed plug-in window's editor) costs next
+// to nothing: no polling, and the page stops painting. The first tick after
+// it is back pushes whatever changed meanwhile and the peak since.
+bool MVTAudioProcessorEditor::followScreenPresence()
+{
+    const bool onScreen = isOnScreen(*this);
+    if (onScreen != pageOnScreen)
+    {
+        pageOnScreen = onScreen;
+        if (webView != nullptr)
+            webView->getBackend().setOnScreen(onScreen);
+        startTimer(onScreen ? timerIntervalMs : offScreenIntervalMs);
+    }
+    return onScreen;
 }
 
 MVTAudioProcessorEditor::~MVTAudioProcessorEditor()
@@ -133,8 +152,16 @@ MVTAudioProcessorEditor::~MVTAudioProcessorEditor()
         parameter->endChangeGesture();
     }
 
+    cornerGrip.reset();
     webView.reset();
     setConstrainer(nullptr);
+}
+
+void MVTAudioProcessorEditor::writeEditorLine(const std::optional<juce::String>& engineVersion)
+{
+    writeTrace("[EDITOR] constructed; WebView2 runtime " + webRuntimeVersionText(engineVersion)
+               + "; primary display scale " + displayScaleText + "; build " + BuildIdentity::version + "-"
+               + BuildIdentity::buildStamp);
 }
 
 void MVTAudioProcessorEditor::writeTrace(const juce::String& text)
@@ -152,6 +179,7 @@ WebViewOptions MVTAudioProcessorEditor::createWebOptions()
 
     return WebViewOptions {}
         .withUserDataFolder(getWebViewDataFolder())
+        .withBackgroundColour(juce::Colour(pageBackgroundArgb))
         .withNativeIntegrationEnabled(true)
         .withKeepPageLoadedWhenBrowserIsHidden()
         .withResourceProvider([this](const juce::String& path) -> std::optional<WebResource> {
@@ -173,8 +201,12 @@ WebViewOptions MVTAudioProcessorEditor::createWebOptions()
                            [this](juce::var payload) {
                                guardBridgeEvent("uiJsError", [&] { handleUiJsError(payload); });
                            })
-        .withEventListener("uiReady", [this](juce::var payload) {
-            guardBridgeEvent("uiReady", [&] { handleUiReady(payload); });
+        .withEventListener("uiReady",
+                           [this](juce::var payload) {
+                               guardBridgeEvent("uiReady", [&] { handleUiReady(payload); });
+                           })
+        .withEventListener("uiWantsKeys", [this](juce::var payload) {
+            guardBridgeEvent("uiWantsKeys", [&] { handleUiWantsKeys(payload); });
         });
 }
 
@@ -333,6 +365,14 @@ void MVTAudioProcessorEditor::handleUiReady(const juce::var&)
                + (splashPlays ? ", splash plays (first open)" : ", splash skipped (setSplash false)"));
 }
 
+// The page says when it needs the keyboard (a menu open, typing in its
+// terminal); otherwise a key it does not use goes on to the host.
+void MVTAudioProcessorEditor::handleUiWantsKeys(const juce::var& payload)
+{
+    if (webView != nullptr)
+        webView->getBackend().setPageKeepsKeys(bool(payload.getProperty("wanted", false)));
+}
+
 void MVTAudioProcessorEditor::logProbeResult(juce::Component::SafePointer<MVTAudioProcessorEditor> editor,
                                              const EvaluationResult& result)
 {
@@ -364,7 +404,7 @@ void MVTAudioProcessorEditor::pushAllParamsToPage()
 
 void MVTAudioProcessorEditor::timerCallback()
 {
-    if (! uiReadySeen || webView == nullptr)
+    if (! uiReadySeen || webView == nullptr || ! followScreenPresence())
         return;
 
     for (const auto& [path, parameter] : paramsById)
@@ -385,21 +425,8 @@ void MVTAudioProcessorEditor::timerCallback()
 
 void MVTAudioProcessorEditor::updateLevelMeter()
 {
-    float peak = processorRef.outputPeak.exchange(0.0f);
-    if (peak < 0.0f)
-        peak = 0.0f;
-    else if (peak > 1.0f)
-        peak = 1.0f;
-
-    const float decayed = (shownLevel > 0.0f ? shownLevel : 0.0f) * meterDecayPerTick;
-    const float level = std::isnan(peak) ? peak : (peak > decayed ? peak : decayed);
-
-    // A NaN level fails this test and is never sent.
-    if (std::abs(level - shownLevel) > meterResendThreshold)
-    {
-        shownLevel = level;
-        webView->evaluateJavascript(PageScripts::setLevel(level));
-    }
+    if (const auto level = levelMeter.next(processorRef.outputPeak.exchange(0.0f)))
+        webView->evaluateJavascript(PageScripts::setLevel(*level));
 }
 
 //==============================================================================
@@ -407,56 +434,24 @@ void MVTAudioProcessorEditor::updateLevelMeter()
 
 void MVTAudioProcessorEditor::resized()
 {
-    ++resizedCount;
     const int w = getWidth();
     const int h = getHeight();
+    const auto decision = sizeGuard.resized(w, h);
 
-    const juce::uint32 now = millisecondCounter();
-    if (juce::uint32(now - stormWindowStartMs) > stormWindowMs)
+    if (decision.stormStartedNow)
+        writeTrace("[LOOP GUARD] resize storm: " + juce::String(WindowSizeGuard::stormCount)
+                   + " resizes within 2 s (now " + juce::String(w) + "x" + juce::String(h)
+                   + "); editor-initiated resizing stopped");
+
+    if (const auto corrected = decision.correction)
     {
-        stormWindowStartMs = now;
-        resizesInWindow = 0;
-    }
-
-    const bool userDragging = sizeConstrainer.userIsResizing;
-    if (! userDragging)
-    {
-        ++resizesInWindow;
-        if (resizesInWindow == stormCount && ! resizeStormStopped)
-        {
-            resizeStormStopped = true;
-            writeTrace("[LOOP GUARD] resize storm: " + juce::String(stormCount) + " resizes within 2 s (now "
-                       + juce::String(w) + "x" + juce::String(h) + "); editor-initiated resizing stopped");
-        }
-    }
-
-    if (resizedCount > 1 && ! aspectCorrectionPending && ! resizeStormStopped && ! userDragging)
-    {
-        const double expectedHeight = w / designAspect;
-        if (std::abs(h - expectedHeight) > std::max(expectedHeight * 0.01, 2.0))
-        {
-            aspectCorrectionPending = true;
-
-            const double scale = juce::jlimit(minimumCorrectionScale, 1.0,
-                                              std::min(h / double(designHeight), w / double(designWidth)));
-            const int correctedWidth = juce::jlimit(sizeConstrainer.getMinimumWidth(),
-                                                    sizeConstrainer.getMaximumWidth(),
-                                                    juce::roundToInt(scale * designWidth));
-            const int correctedHeight = juce::jlimit(sizeConstrainer.getMinimumHeight(),
-                                                     sizeConstrainer.getMaximumHeight(),
-                                                     juce::roundToInt(scale * designHeight));
-
-            writeTrace("[SIZE] host size " + juce::String(w) + "x" + juce::String(h)
-                       + " is off-aspect: one correction to " + juce::String(correctedWidth) + "x"
-                       + juce::String(correctedHeight));
-
-            juce::MessageManager::callAsync(
-                [editor = juce::Component::SafePointer<MVTAudioProcessorEditor>(this), correctedWidth,
-                 correctedHeight] {
-                    if (editor != nullptr)
-                        editor->applyCorrectedSize(correctedWidth, correctedHeight);
-                });
-        }
+        writeTrace("[SIZE] host size " + juce::String(w) + "x" + juce::String(h) + " is off-aspect: one correction to "
+                   + juce::String(corrected->getWidth()) + "x" + juce::String(corrected->getHeight()));
+        juce::MessageManager::callAsync([editor = juce::Component::SafePointer<MVTAudioProcessorEditor>(this),
+                                         size = *corrected] {
+            if (editor != nullptr)
+                editor->applyCorrectedSize(size.getWidth(), size.getHeight());
+        });
     }
 
     if (webView != nullptr)
@@ -474,12 +469,7 @@ void MVTAudioProcessorEditor::resized()
 
 void MVTAudioProcessorEditor::applyCorrectedSize(int width, int height)
 {
-    if (resizeStormStopped)
+    if (sizeGuard.stormStopped())
         return;
     setSize(width, height);
-}
-
-void MVTAudioProcessorEditor::clearAspectCorrectionPending()
-{
-    aspectCorrectionPending = false;
 }

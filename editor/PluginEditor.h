@@ -9,9 +9,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "CornerGrip.h"
+#include "LevelMeter.h"
 #include "PluginProcessor.h"
 #include "TSLSizeConstrainer.h"
 #include "TSLWebView.h"
+#include "WindowSizeGuard.h"
 
 // What the editor takes from the platform. The defaults are the real ones;
 // tests hand in a scripted web engine, a browser launcher and a clock.
@@ -20,6 +23,8 @@ struct EditorPlatform
     std::unique_ptr<WebViewBackend> webBackend;
     TSLWebView::BrowserLauncher browserLauncher;
     std::function<juce::uint32()> millisecondCounter;
+    // Whether the editor is really on screen (not only shown in JUCE's eyes).
+    std::function<bool(juce::Component&)> isOnScreen;
 };
 
 // The faceplate window: one web view showing the embedded page, kept in step
@@ -42,35 +47,35 @@ public:
     std::optional<WebResource> provideResource(const juce::String& path);
 
     // Design size of the faceplate page; the editor opens at half of it.
-    static constexpr int designWidth = 2752;
-    static constexpr int designHeight = 1536;
+    static constexpr int designWidth = WindowSizeGuard::designWidth;
+    static constexpr int designHeight = WindowSizeGuard::designHeight;
+    // The page's own background (body in base.css), shown until it paints.
+    static constexpr juce::uint32 pageBackgroundArgb = 0xff101316;
 
 private:
     void timerCallback() override;
 
     WebViewOptions createWebOptions();
     void handleUiReady(const juce::var& payload);
+    void handleUiWantsKeys(const juce::var& payload);
+    void writeEditorLine(const std::optional<juce::String>& engineVersion);
+    bool followScreenPresence();
     void guardBridgeEvent(const juce::String& eventId, const std::function<void()>& handler);
     static void logProbeResult(juce::Component::SafePointer<MVTAudioProcessorEditor> editor,
                                const EvaluationResult& result);
 
     bool allowPageLoad(const juce::String& url);
     void logLinkOpened(const juce::String& url);
-    void clearAspectCorrectionPending();
     void applyCorrectedSize(int width, int height);
     void updateLevelMeter();
 
     int pageLoadCount = 0;
     int uiReadyCount = 0;
-    int resizedCount = 0;
     bool pageLoadCapLogged = false;
     bool uiReadyCapLogged = false;
     juce::Rectangle<int> lastWebViewBounds;
     TSLSizeConstrainer sizeConstrainer;
-    bool aspectCorrectionPending = false;
-    bool resizeStormStopped = false;
-    juce::uint32 stormWindowStartMs = 0;
-    int resizesInWindow = 0;
+    WindowSizeGuard sizeGuard;
     juce::String tracePrefix;
     MVTAudioProcessor& processorRef;
     bool splashPlays = true;
@@ -78,11 +83,14 @@ private:
     std::unordered_map<juce::String, float> lastSentValues;
     bool uiReadySeen = false;
     std::set<juce::String> heldMomentaryPaths;
-    float shownLevel = -1.0f;
+    LevelMeter levelMeter;
     std::unique_ptr<TSLWebView> webView;
     std::unique_ptr<juce::FileLogger> traceLog;
+    std::unique_ptr<CornerGrip> cornerGrip;
+    bool pageOnScreen = true;
+    juce::String displayScaleText;
 
-    std::function<juce::uint32()> millisecondCounter;
+    std::function<bool(juce::Component&)> isOnScreen;
 
     static std::atomic<bool> splashAlreadyPlayed;
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the whole test suite: the Release build (our warnings as errors) with
 # every test (core, processor, the built bundle through a real VST3 host, the
-# web view and the editor under Xvfb), the core and processor tests again
-# under ASan/UBSan, the faceplate page in Chromium, and a bounded fuzz run of
-# the state restore.
+# web view and the editor under Xvfb), the core, processor and editor tests
+# again under ASan/UBSan, the faceplate page in Chromium, and a bounded fuzz
+# run of the state restore.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,12 +34,18 @@ bad=$(grep -oE '[0-9]+ tests failed out of' "$logs/ctest.log" | grep -oE '^[0-9]
 count ctest "$logs/ctest.log" $((total - bad)) "$bad"
 [ "$ctest_status" = 0 ] || [ "$bad" != 0 ] || count ctest-exit "" 0 1
 
-echo "== Sanitizers (ASan, UBSan): core and processor tests"
+echo "== Sanitizers (ASan, UBSan): core, processor and editor tests"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMVT_SANITIZE=ON -DMVT_BUILD_HOST=OFF -DMVT_WERROR=ON >/dev/null
-cmake --build build-asan --target dsp_tests plugin_tests -j"$jobs"
-for t in dsp_tests plugin_tests; do
+cmake --build build-asan --target dsp_tests plugin_tests editor_tests -j"$jobs"
+for t in dsp_tests plugin_tests editor/editor_tests; do
+  run=("build-asan/tests/$t")
+  # The editor's tests make windows: a virtual X server.
+  case "$t" in
+    editor/*) run=(xvfb-run -a "${run[@]}") ;;
+  esac
+  t=$(basename "$t")
   set +e
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "build-asan/tests/$t" 2>&1 | tee "$logs/asan-$t.log" | tail -n 3
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "${run[@]}" 2>&1 | tee "$logs/asan-$t.log" | tail -n 3
   status=${PIPESTATUS[0]}
   set -e
   ok=$(grep -oE '\[  PASSED  \] [0-9]+' "$logs/asan-$t.log" | grep -oE '[0-9]+$' || echo 0)

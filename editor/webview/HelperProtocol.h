@@ -18,11 +18,13 @@ namespace webview_protocol
 enum class MessageType : std::uint8_t
 {
     // plug-in to helper
-    init = 1,        // root, data folder ("" = keep nothing), native integration "1"/"0", user scripts...
+    init = 1,        // root, data folder ("" = keep nothing), native integration "1"/"0", background colour
+                     // ("#rrggbb", "" for the engine's own), user scripts...
     navigate,        // url
     evaluate,        // id; script
     resourceReply,   // id; nothing when refused, else mime type and data
     navigationReply, // id; "1" to allow, "0" to cancel
+    visibility,      // "1" when the view is on screen, "0" when it is not
 
     // helper to plug-in
     ready = 64,        // plug window id (decimal), engine version
@@ -31,7 +33,8 @@ enum class MessageType : std::uint8_t
     newWindow,         // url
     pageEvent,         // event id, payload as JSON
     evaluationResult,  // id; "ok" and the result as JSON ("" for undefined), or "error" and a message
-    pageLoaded         // url
+    pageLoaded,        // url
+    unhandledKey       // "press" or "release", X key code, X modifier state (decimal): a key the page left alone
 };
 
 struct Message

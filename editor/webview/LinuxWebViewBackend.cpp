@@ -1,25 +1,20 @@
 #include "LinuxWebViewBackend.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <deque>
 #include <map>
-#include <mutex>
-#include <thread>
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "HelperConnection.h"
 #include "HelperProtocol.h"
 #include "Spawn.h"
+#include "X11Windows.h"
 #include "XErrorTrap.h"
 
 using webview_protocol::Message;
@@ -53,193 +48,25 @@ void endHelper(pid_t pid)
     }
 }
 
-std::optional<juce::String> runVersionQuery(const juce::File& helper)
-{
-    if (! helper.existsAsFile())
-        return std::nullopt;
-
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return std::nullopt;
-
-    SpawnSetup setup;
-    setup.stdinFromNull();
-    setup.placeDescriptor(pipeFds[1], 1);
-    setup.closeFrom(3);
-    const auto pid = setup.spawn(helper.getFullPathName().toStdString(), { "--version" });
-    close(pipeFds[1]);
-    if (pid < 0)
-    {
-        close(pipeFds[0]);
-        return std::nullopt;
-    }
-
-    std::string output;
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    for (;;)
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-        if (now >= deadline)
-            break;
-        pollfd readable { pipeFds[0], POLLIN, 0 };
-        const auto ready = poll(&readable, 1, static_cast<int>(deadline - now));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        char chunk[256];
-        const auto got = read(pipeFds[0], chunk, sizeof chunk);
-        if (got <= 0 || output.size() > 4096)
-            break;
-        output.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(pipeFds[0]);
-
-    int status = 0;
-    bool exited = false;
-    while (! exited && juce::Time::getMillisecondCounter() < deadline)
-    {
-        exited = waitpid(pid, &status, WNOHANG) == pid;
-        if (! exited)
-            usleep(2000);
-    }
-    if (! exited)
-    {
-        endHelper(pid);
-        return std::nullopt;
-    }
-
-    const auto version = fromUtf8(output).trim();
-    if (! WIFEXITED(status) || WEXITSTATUS(status) != 0 || version.isEmpty())
-        return std::nullopt;
-    return version;
-}
-
-//==============================================================================
-// The socket to the helper, served by one thread, so the message thread never
-// blocks on a slow or stuck helper. Whatever arrives is handed to onIncoming
-// on that thread; nothing means the helper has gone.
-class HelperConnection
-{
-public:
-    using IncomingHandler = std::function<void(std::optional<Message>)>;
-
-    HelperConnection(int socketFd, IncomingHandler handler)
-        : socket(socketFd), wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), onIncoming(std::move(handler))
-    {
-        fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
-        thread = std::thread([this] { run(); });
-    }
-
-    ~HelperConnection()
-    {
-        stopping = true;
-        signalThread();
-        thread.join();
-        close(socket);
-        close(wake);
-    }
-
-    void send(const Message& message)
-    {
-        {
-            std::lock_guard<std::mutex> lock(outgoingLock);
-            outgoing.push_back(webview_protocol::encode(message));
-        }
-        signalThread();
-    }
-
-private:
-    void signalThread()
-    {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = write(wake, &one, sizeof one);
-    }
-
-    void run()
-    {
-        webview_protocol::Decoder decoder;
-        std::string sending;
-        std::size_t sendingOffset = 0;
-
-        for (;;)
-        {
-            if (sendingOffset == sending.size())
-            {
-                std::lock_guard<std::mutex> lock(outgoingLock);
-                sending.clear();
-                sendingOffset = 0;
-                if (! outgoing.empty())
-                {
-                    sending = std::move(outgoing.front());
-                    outgoing.pop_front();
-                }
-            }
-
-            pollfd fds[2] = { { socket, static_cast<short>(POLLIN | (sending.empty() ? 0 : POLLOUT)), 0 },
-                              { wake, POLLIN, 0 } };
-            if (poll(fds, 2, -1) < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                return lost();
-            }
-
-            if ((fds[1].revents & POLLIN) != 0)
-            {
-                std::uint64_t count = 0;
-                [[maybe_unused]] const auto got = read(wake, &count, sizeof count);
-                if (stopping)
-                    return;
-            }
-
-            if ((fds[0].revents & POLLOUT) != 0 && ! sending.empty())
-            {
-                const auto sent = ::send(socket, sending.data() + sendingOffset, sending.size() - sendingOffset,
-                                         MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (sent > 0)
-                    sendingOffset += static_cast<std::size_t>(sent);
-                else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                    return lost();
-            }
-
-            if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
-            {
-                char chunk[65536];
-                const auto got = recv(socket, chunk, sizeof chunk, MSG_DONTWAIT);
-                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-                    return lost();
-                if (got > 0)
-                {
-                    decoder.append(chunk, static_cast<std::size_t>(got));
-                    while (auto message = decoder.next())
-                        onIncoming(std::move(message));
-                    if (decoder.isBroken())
-                        return lost();
-                }
-            }
-        }
-    }
-
-    void lost()
-    {
-        if (! stopping)
-            onIncoming(std::nullopt);
-    }
-
-    int socket;
-    int wake;
-    IncomingHandler onIncoming;
-    std::atomic<bool> stopping { false };
-    std::mutex outgoingLock;
-    std::deque<std::string> outgoing;
-    std::thread thread;
-};
-
 //==============================================================================
 class ViewContainer : public juce::Component
 {
 public:
+    ViewContainer() { setOpaque(false); }
+
+    void setBackground(std::optional<juce::Colour> colour)
+    {
+        background = colour;
+        setOpaque(colour.has_value() && colour->isOpaque());
+    }
+
+    // Seen only until the engine's window is placed over it.
+    void paint(juce::Graphics& g) override
+    {
+        if (background.has_value())
+            g.fillAll(*background);
+    }
+
     void setEmbedded(juce::Component* component)
     {
         embedded = component;
@@ -258,24 +85,9 @@ public:
 
 private:
     juce::Component* embedded = nullptr;
+    std::optional<juce::Colour> background;
 };
 
-std::mutex versionCacheLock;
-std::map<juce::String, juce::String> versionCache;
-
-// Asked once per helper while it works; a missing helper or engine is asked
-// again, in case it has been installed since.
-std::optional<juce::String> cachedVersionQuery(const juce::File& helper)
-{
-    const auto key = helper.getFullPathName();
-    std::lock_guard<std::mutex> lock(versionCacheLock);
-    if (auto found = versionCache.find(key); found != versionCache.end())
-        return found->second;
-    auto version = runVersionQuery(helper);
-    if (version.has_value())
-        versionCache[key] = *version;
-    return version;
-}
 } // namespace
 
 //==============================================================================
@@ -298,12 +110,16 @@ public:
     void attach(WebViewBackendClient& newClient, const WebViewOptions& options)
     {
         client = &newClient;
-        if (! cachedVersionQuery(helperExecutable).has_value())
-            return;
+        container.setBackground(options.backgroundColour);
+        // The engine's version comes with the helper's first answer, so
+        // nothing here waits for the helper.
+        if (! helperExecutable.existsAsFile()
+            || access(helperExecutable.getFullPathName().toRawUTF8(), X_OK) != 0)
+            return client->engineStarted(std::nullopt);
 
         int fds[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
-            return;
+            return client->engineStarted(std::nullopt);
 
         SpawnSetup setup;
         setup.stdinFromNull();
@@ -314,7 +130,7 @@ public:
         if (helperPid < 0)
         {
             close(fds[0]);
-            return;
+            return client->engineStarted(std::nullopt);
         }
 
         std::weak_ptr<Impl*> weakSelf = self;
@@ -328,7 +144,10 @@ public:
 
         std::vector<std::string> init { toUtf8(WebViewComponent::getResourceProviderRoot()),
                                         dataFolderFor(options.userDataFolder),
-                                        options.nativeIntegration ? "1" : "0" };
+                                        options.nativeIntegration ? "1" : "0",
+                                        options.backgroundColour.has_value()
+                                            ? "#" + toUtf8(options.backgroundColour->toDisplayString(false))
+                                            : std::string() };
         for (const auto& script : options.userScripts)
             init.push_back(toUtf8(script));
         connection->send(webview_protocol::makeMessage(MessageType::init, 0, std::move(init)));
@@ -364,6 +183,8 @@ public:
     }
 
     bool isAvailable() const { return connected; }
+    void setPageKeepsKeys(bool keeps) { pageKeepsKeys = keeps; }
+    void setOnScreen(bool onScreen) { send(MessageType::visibility, 0, { onScreen ? "1" : "0" }); }
     int getHelperProcessId() const { return connected ? static_cast<int>(helperPid) : -1; }
 
 private:
@@ -401,6 +222,17 @@ private:
             {
                 case MessageType::ready:
                     embed(std::stoul(m.field(0)));
+                    if (weakSelf.expired())
+                        return;
+                    engineReported = true;
+                    client->engineStarted(fromUtf8(m.field(1)));
+                    break;
+
+                case MessageType::unhandledKey:
+                    if (! pageKeepsKeys)
+                        forwardKeyToHostWindow(container.getPeer(), m.field(0) == "press",
+                                               static_cast<unsigned>(std::stoul(m.field(1))),
+                                               static_cast<unsigned>(std::stoul(m.field(2))));
                     break;
 
                 case MessageType::resourceRequest:
@@ -481,6 +313,7 @@ private:
             return;
         embedded = std::make_unique<juce::XEmbedComponent>(windowId, true, false);
         container.setEmbedded(embedded.get());
+        client->viewEmbedded();
     }
 
     void removeEmbedded()
@@ -522,8 +355,15 @@ private:
         if (waitpid(helperPid, nullptr, WNOHANG) == helperPid)
             helperPid = -1;
 
-        // Nobody is left to answer: every waiting completion gets an error.
         std::weak_ptr<Impl*> weakSelf = self;
+        if (! std::exchange(engineReported, true))
+        {
+            client->engineStarted(std::nullopt);
+            if (weakSelf.expired())
+                return;
+        }
+
+        // Nobody is left to answer: every waiting completion gets an error.
         auto waiting = std::move(pendingEvaluations);
         pendingEvaluations.clear();
         for (auto& entry : waiting)
@@ -542,6 +382,8 @@ private:
     pid_t helperPid = -1;
     std::unique_ptr<HelperConnection> connection;
     bool connected = false;
+    bool engineReported = false;
+    bool pageKeepsKeys = false;
 
     std::map<std::uint32_t, EvaluationCallback> pendingEvaluations;
     std::uint32_t nextEvaluationId = 1;
@@ -596,19 +438,19 @@ bool LinuxWebViewBackend::isAvailable() const
     return impl->isAvailable();
 }
 
+void LinuxWebViewBackend::setPageKeepsKeys(bool keeps)
+{
+    impl->setPageKeepsKeys(keeps);
+}
+
+void LinuxWebViewBackend::setOnScreen(bool onScreen)
+{
+    impl->setOnScreen(onScreen);
+}
+
 int LinuxWebViewBackend::getHelperProcessId() const
 {
     return impl->getHelperProcessId();
-}
-
-std::optional<juce::String> queryWebRuntimeVersion(const juce::File& helperExecutable)
-{
-    return cachedVersionQuery(helperExecutable);
-}
-
-std::optional<juce::String> queryWebRuntimeVersion()
-{
-    return queryWebRuntimeVersion(LinuxWebViewBackend::findHelperExecutable());
 }
 
 std::unique_ptr<WebViewBackend> createDefaultWebViewBackend()

@@ -23,6 +23,8 @@ public:
     void goToURL(const juce::String& url) override;
     void evaluateJavascript(const juce::String& script, EvaluationCallback callback) override;
     bool isAvailable() const override;
+    void setPageKeepsKeys(bool keeps) override;
+    void setOnScreen(bool onScreen) override;
 
     // The helper's process id while it runs, else -1.
     int getHelperProcessId() const;
@@ -35,5 +37,3 @@ private:
 // The platform's default back end, made by WebViewComponent when given none.
 std::unique_ptr<WebViewBackend> createDefaultWebViewBackend();
 
-// The engine version the given helper reports, or nothing when it cannot run.
-std::optional<juce::String> queryWebRuntimeVersion(const juce::File& helperExecutable);

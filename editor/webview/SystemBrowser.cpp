@@ -1,41 +1,22 @@
 #include <sys/wait.h>
 
-#include <mutex>
-#include <vector>
+#include <juce_events/juce_events.h>
 
 #include "Spawn.h"
 #include "WebView.h"
 
 namespace
 {
-// xdg-open may run for as long as the browser it starts, so it is not waited
-// for; finished launches are collected on the next one.
-struct Launches
+// The launch goes through `setsid -f`, which starts xdg-open in a session of
+// its own and exits at once: xdg-open (and the browser it may wait for) is
+// never our child, and the one child there is goes in a moment. It is
+// collected from the message loop, never waited for.
+void collectWhenDone(pid_t pid, int attemptsLeft)
 {
-    std::mutex lock;
-    std::vector<pid_t> running;
-
-    void add(pid_t pid)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        collectFinished();
-        running.push_back(pid);
-    }
-
-    ~Launches() { collectFinished(); }
-
-private:
-    void collectFinished()
-    {
-        std::vector<pid_t> stillRunning;
-        for (auto pid : running)
-            if (waitpid(pid, nullptr, WNOHANG) == 0)
-                stillRunning.push_back(pid);
-        running.swap(stillRunning);
-    }
-};
-
-Launches launches;
+    if (waitpid(pid, nullptr, WNOHANG) != 0 || attemptsLeft == 0)
+        return;
+    juce::Timer::callAfterDelay(20, [pid, attemptsLeft] { collectWhenDone(pid, attemptsLeft - 1); });
+}
 
 bool isHttpAddress(const juce::String& url)
 {
@@ -58,9 +39,9 @@ bool launchInSystemBrowser(const juce::String& url)
     setup.stdinFromNull();
     setup.closeFrom(3);
     setup.startNewSession();
-    const auto pid = setup.spawn("xdg-open", { url.toStdString() });
+    const auto pid = setup.spawn("setsid", { "-f", "xdg-open", url.toStdString() });
     if (pid < 0)
         return false;
-    launches.add(pid);
+    collectWhenDone(pid, 500);
     return true;
 }

@@ -44,6 +44,13 @@ WebViewOptions WebViewOptions::withUserDataFolder(const juce::File& folder) cons
     return copy;
 }
 
+WebViewOptions WebViewOptions::withBackgroundColour(juce::Colour colour) const
+{
+    auto copy = *this;
+    copy.backgroundColour = colour;
+    return copy;
+}
+
 //==============================================================================
 WebViewComponent::WebViewComponent(const WebViewOptions& optionsToUse, std::unique_ptr<WebViewBackend> backendToUse)
     : options(optionsToUse),
@@ -121,4 +128,30 @@ void WebViewComponent::newWindowRequested(const juce::String& url)
 void WebViewComponent::pageLoaded(const juce::String& url)
 {
     pageFinishedLoading(url);
+}
+
+void WebViewComponent::whenEngineStarted(std::function<void(const std::optional<juce::String>&)> callback)
+{
+    if (engineOutcome.has_value())
+    {
+        if (callback != nullptr)
+            callback(*engineOutcome);
+        return;
+    }
+    engineStartedCallback = std::move(callback);
+}
+
+void WebViewComponent::engineStarted(const std::optional<juce::String>& version)
+{
+    if (engineOutcome.has_value())
+        return;
+    engineOutcome = version;
+    if (auto callback = std::exchange(engineStartedCallback, nullptr))
+        callback(version);
+}
+
+void WebViewComponent::viewEmbedded()
+{
+    if (onViewEmbedded != nullptr)
+        onViewEmbedded();
 }

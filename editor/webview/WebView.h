@@ -39,6 +39,8 @@ public:
     WebViewOptions withNativeIntegrationEnabled(bool enabled = true) const;
     WebViewOptions withKeepPageLoadedWhenBrowserIsHidden() const;
     WebViewOptions withUserDataFolder(const juce::File& folder) const;
+    // What the view shows until the page paints, in place of the engine's white.
+    WebViewOptions withBackgroundColour(juce::Colour colour) const;
 
     ResourceProvider resourceProvider;
     juce::StringArray userScripts;
@@ -46,6 +48,7 @@ public:
     bool nativeIntegration = false;
     bool keepPageLoadedWhenHidden = false; // the Linux back end never unloads a hidden page
     juce::File userDataFolder;
+    std::optional<juce::Colour> backgroundColour;
 };
 
 // What a back end reports to its component. Every call arrives on the
@@ -63,6 +66,10 @@ public:
     virtual bool navigationRequested(const juce::String& url) = 0;
     virtual void newWindowRequested(const juce::String& url) = 0;
     virtual void pageLoaded(const juce::String& url) = 0;
+    // Once: the engine runs (its version) or could not be started (nothing).
+    virtual void engineStarted(const std::optional<juce::String>& version) = 0;
+    // The engine's native view has just been placed in the view component.
+    virtual void viewEmbedded() {}
 };
 
 // The platform part of a web view.
@@ -81,6 +88,11 @@ public:
     virtual void evaluateJavascript(const juce::String& script, EvaluationCallback callback) = 0;
     // False when the engine could not be started (the view then stays empty).
     virtual bool isAvailable() const = 0;
+    // While the page keeps keys (typing in a field, a menu open), a key it
+    // leaves alone is not passed on to the host's window.
+    virtual void setPageKeepsKeys(bool) {}
+    // A page that is not on screen stops painting and animating.
+    virtual void setOnScreen(bool) {}
 };
 
 class WebViewComponent : public juce::Component, private WebViewBackendClient
@@ -109,19 +121,26 @@ public:
     WebViewBackend& getBackend() { return *backend; }
     void resized() override;
 
+    // Called with the engine's version once it runs, or with nothing when it
+    // could not start; at once when that is already known.
+    void whenEngineStarted(std::function<void(const std::optional<juce::String>&)> callback);
+    // Called each time the engine's native view is placed.
+    std::function<void()> onViewEmbedded;
+
 private:
     std::optional<WebResource> provideResource(const juce::String& path) override;
     void deliverEvent(const juce::String& eventId, const juce::String& payloadJson) override;
     bool navigationRequested(const juce::String& url) override;
     void newWindowRequested(const juce::String& url) override;
     void pageLoaded(const juce::String& url) override;
+    void engineStarted(const std::optional<juce::String>& version) override;
+    void viewEmbedded() override;
 
     WebViewOptions options;
+    std::optional<std::optional<juce::String>> engineOutcome;
+    std::function<void(const std::optional<juce::String>&)> engineStartedCallback;
     std::unique_ptr<WebViewBackend> backend;
 };
-
-// The installed web engine's version, or nothing when it is unavailable.
-std::optional<juce::String> queryWebRuntimeVersion();
 
 // Hands an http or https address to the desktop's browser as one argument,
 // with no shell in between. Returns false when it could not be started.

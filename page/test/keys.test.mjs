@@ -14,7 +14,7 @@ before(async () => {
     window.__keys = [];
     window.addEventListener('keydown', (e) => window.__keys.push([e.key, e.defaultPrevented]));
     window.__wanted = [];
-    window.keyboardWanted = (w) => window.__wanted.push(w);
+    window.uiWantsKeys = (w) => window.__wanted.push(w);
   });
 });
 after(async () => { await browser.close(); });

@@ -46,6 +46,50 @@ TEST_F(EditorTest, OpeningWritesTheEditorLineThenLoadsAndServesThePageOnce)
     EXPECT_TRUE(welcome.contains("Morvantine UI<->DSP trace"));
 }
 
+TEST_F(EditorTest, TheEditorLineWaitsForTheEnginesOwnAnswerAndStaysFirst)
+{
+    // A cold engine answers after the constructor has returned: nothing waits for it.
+    editor = makeEditor(*processor, true);
+    EXPECT_TRUE(trace().empty());
+    engine->start(juce::String("WebKitGTK 2.50.1"));
+    engine->start(juce::String("twice"));
+    const auto lines = trace();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0].startsWith("[EDITOR] constructed; WebView2 runtime WebKitGTK 2.50.1; primary display scale "))
+        << lines[0];
+    EXPECT_TRUE(lines[1].startsWith("[PAGE] load #1 ")) << lines[1];
+
+    editor = makeEditor(*processor, true);
+    engine->start(std::nullopt);
+    ASSERT_GT(trace().size(), 3u);
+    EXPECT_TRUE(trace()[3].startsWith("[EDITOR] constructed; WebView2 runtime not installed / unavailable;"))
+        << trace()[3];
+}
+
+TEST_F(EditorTest, ThePageSaysWhenItKeepsTheKeyboard)
+{
+    open();
+    EXPECT_FALSE(engine->pageKeepsKeys);
+    for (const auto& [payload, keeps] : { std::pair { "{\"wanted\":true}", true }, std::pair { "{\"wanted\":false}", false },
+                                          std::pair { "{\"wanted\":1}", true }, std::pair { "{}", false },
+                                          std::pair { "null", false } })
+    {
+        engine->sendEvent("uiWantsKeys", payload);
+        EXPECT_EQ(engine->pageKeepsKeys, keeps) << payload;
+    }
+    EXPECT_EQ(countStartingWith(trace(), "[BRIDGE]"), 0);
+}
+
+TEST_F(EditorTest, UntilThePagePaintsTheViewShowsThePagesOwnBackground)
+{
+    open();
+    ASSERT_TRUE(engine->options.backgroundColour.has_value());
+    const auto page = juce::String::fromUTF8(EditorData::index_html, EditorData::index_htmlSize);
+    const auto body = page.fromFirstOccurrenceOf("\nbody {", false, false).upToFirstOccurrenceOf("}", false, false);
+    EXPECT_TRUE(body.containsIgnoreCase("background: #" + engine->options.backgroundColour->toDisplayString(false)))
+        << body;
+}
+
 TEST_F(EditorTest, WithoutAWebEngineTheWindowStaysEmptyAndClosesCleanly)
 {
     // The real back end, with no engine helper next to this test program.

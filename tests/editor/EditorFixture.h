@@ -70,9 +70,10 @@ protected:
 
     // Makes an editor on a new scripted engine, which becomes `engine`.
     std::unique_ptr<MVTAudioProcessorEditor> makeEditor() { return makeEditor(*processor); }
-    std::unique_ptr<MVTAudioProcessorEditor> makeEditor(MVTAudioProcessor& owner)
+    std::unique_ptr<MVTAudioProcessorEditor> makeEditor(MVTAudioProcessor& owner, bool engineStartsLater = false)
     {
         engine = std::make_shared<FakeWebEngine>();
+        engine->startsLater = engineStartsLater;
         EditorPlatform platform;
         platform.webBackend = std::make_unique<FakeWebViewBackend>(engine);
         platform.browserLauncher = [this](const juce::String& url) {
@@ -80,6 +81,7 @@ protected:
             return true;
         };
         platform.millisecondCounter = [this] { return clockMs; };
+        platform.isOnScreen = [this](juce::Component&) { return onScreen; };
         return std::make_unique<MVTAudioProcessorEditor>(owner, std::move(platform));
     }
 
@@ -157,6 +159,7 @@ protected:
     std::unique_ptr<MVTAudioProcessorEditor> editor;
     std::vector<juce::String> launched;
     juce::uint32 clockMs = 100000;
+    bool onScreen = true;
 
     static inline bool anyUiReadyAccepted = false;
 };

@@ -183,3 +183,27 @@ TEST_F(EditorTest, MeterClampsPeaksAndSkipsNotANumber)
         editor.reset();
     }
 }
+
+TEST_F(EditorTest, OffScreenTheEditorStopsPollingAndTellsThePageUntilItIsBack)
+{
+    open();
+    sendUiReady();
+    tick();
+    engine->scripts.clear();
+
+    onScreen = false;
+    setPlain("/Morvantine/Volume", 0.5f);
+    processor->outputPeak = 0.5f;
+    tick();
+    tick();
+    EXPECT_TRUE(engine->scripts.empty());
+    EXPECT_EQ(editor->getTimerInterval(), 500);
+
+    // Back on screen: what changed meanwhile arrives with the next tick.
+    onScreen = true;
+    tick();
+    EXPECT_EQ(editor->getTimerInterval(), 33);
+    EXPECT_EQ(engine->onScreenCalls, (std::vector<bool> { false, true }));
+    EXPECT_EQ(engine->scriptsStartingWith("window.setParam(\"/Morvantine/Volume\"").size(), 1u);
+    EXPECT_EQ(engine->scriptsStartingWith("if (typeof window.setLevel").size(), 1u);
+}

@@ -21,6 +21,35 @@ struct FakeWebEngine
     WebViewOptions options;
     std::vector<juce::String> navigations; // every goToURL, allowed or not
     std::vector<Script> scripts;
+    bool pageKeepsKeys = false;
+    std::vector<bool> onScreenCalls;
+    // Off: the engine reports its start at once, as a warm one would.
+    bool startsLater = false;
+
+    std::vector<juce::String> queuedLoads;
+    bool hasStarted = false;
+
+    // The engine's first answer, when it starts later; like a real one, it
+    // loads nothing before it has started.
+    void start(const std::optional<juce::String>& version)
+    {
+        hasStarted = true;
+        client->engineStarted(version);
+        for (const auto& url : std::exchange(queuedLoads, {}))
+            load(url);
+    }
+
+    // Like an engine: ask first, then fetch the document of an allowed load.
+    void load(const juce::String& url)
+    {
+        if (client->navigationRequested(url))
+        {
+            const auto root = WebViewComponent::getResourceProviderRoot();
+            if (url.startsWith(root))
+                client->provideResource("/" + url.substring(root.length()));
+            client->pageLoaded(url);
+        }
+    }
 
     // The page side -------------------------------------------------------
 
@@ -78,21 +107,19 @@ public:
     {
         engine->client = &client;
         engine->options = options;
+        if (! engine->startsLater)
+            client.engineStarted(juce::String("FakeEngine 1.0"));
     }
 
     juce::Component* getViewComponent() override { return &view; }
 
-    // Like an engine: ask first, then fetch the document of an allowed load.
     void goToURL(const juce::String& url) override
     {
         engine->navigations.push_back(url);
-        if (engine->client->navigationRequested(url))
-        {
-            const auto root = WebViewComponent::getResourceProviderRoot();
-            if (url.startsWith(root))
-                engine->client->provideResource("/" + url.substring(root.length()));
-            engine->client->pageLoaded(url);
-        }
+        if (engine->startsLater && ! engine->hasStarted)
+            engine->queuedLoads.push_back(url);
+        else
+            engine->load(url);
     }
 
     void evaluateJavascript(const juce::String& script, EvaluationCallback callback) override
@@ -101,6 +128,8 @@ public:
     }
 
     bool isAvailable() const override { return true; }
+    void setPageKeepsKeys(bool keeps) override { engine->pageKeepsKeys = keeps; }
+    void setOnScreen(bool onScreen) override { engine->onScreenCalls.push_back(onScreen); }
 
 private:
     std::shared_ptr<FakeWebEngine> engine;

@@ -76,7 +76,7 @@ TEST(HelperProcess, ExitsWhenThePlugInSideCloses)
     close(fds[1]);
     ASSERT_GT(pid, 0);
 
-    const auto init = encode(makeMessage(MessageType::init, 0, { "morvantine://app/", "", "1" }));
+    const auto init = encode(makeMessage(MessageType::init, 0, { "morvantine://app/", "", "1", "#101316" }));
     ASSERT_EQ(write(fds[0], init.data(), init.size()), static_cast<ssize_t>(init.size()));
 
     Decoder decoder;
@@ -91,7 +91,9 @@ TEST(HelperProcess, ExitsWhenThePlugInSideCloses)
     }
     EXPECT_EQ(ready->type, MessageType::ready);
     EXPECT_GT(std::stoul(ready->field(0)), 0ul) << "a window to embed";
-    EXPECT_EQ(juce::String(ready->field(1)), queryWebRuntimeVersion().value_or("?"));
+    juce::ChildProcess versionQuery;
+    ASSERT_TRUE(versionQuery.start(LinuxWebViewBackend::findHelperExecutable().getFullPathName() + " --version"));
+    EXPECT_EQ(juce::String(ready->field(1)), versionQuery.readAllProcessOutput().trim());
 
     close(fds[0]);
     bool exited = false;

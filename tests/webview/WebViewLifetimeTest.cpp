@@ -101,7 +101,17 @@ TEST_F(WebViewTest, TwentyViewsMadeAndDestroyedLeaveNoProcessBehind)
 
 TEST_F(WebViewTest, AMissingHelperOrEngineLeavesAnEmptyUnavailableView)
 {
-    EXPECT_TRUE(queryWebRuntimeVersion().value_or("").startsWith("WebKitGTK 2."));
+    const auto engineOutcome = [this] {
+        std::optional<std::optional<juce::String>> outcome;
+        view->whenEngineStarted([&](const std::optional<juce::String>& version) { outcome = version; });
+        EXPECT_TRUE(pumpUntil([&] { return outcome.has_value(); }));
+        return outcome.value_or(juce::String("no answer"));
+    };
+
+    // A working engine says which it is with its first answer.
+    open(baseOptions());
+    EXPECT_TRUE(engineOutcome().value_or("").startsWith("WebKitGTK 2."));
+    view.reset();
 
     // An executable that cannot run, as when the engine's library is missing.
     const auto broken = scratch().getChildFile("broken-helper");
@@ -110,9 +120,8 @@ TEST_F(WebViewTest, AMissingHelperOrEngineLeavesAnEmptyUnavailableView)
 
     for (const auto& helper : { juce::File("/nonexistent/morvantine-webview"), broken })
     {
-        EXPECT_FALSE(queryWebRuntimeVersion(helper).has_value()) << helper.getFullPathName();
-
         open(baseOptions(), std::make_unique<LinuxWebViewBackend>(helper));
+        EXPECT_FALSE(engineOutcome().has_value()) << helper.getFullPathName();
         EXPECT_FALSE(view->getBackend().isAvailable());
         view->goToURL(WebViewComponent::getResourceProviderRoot());
         const auto outcome = evaluate("1 + 1");

@@ -188,6 +188,18 @@ private:
                     webkit_web_view_load_uri(view, message.field(0).c_str());
                 break;
 
+            case MessageType::visibility:
+                // A hidden view stops the page's animation frames and timers'
+                // painting; GTK cannot tell that the embedding window was hidden.
+                if (view != nullptr)
+                {
+                    if (message.field(0) == "1")
+                        gtk_widget_show(GTK_WIDGET(view));
+                    else
+                        gtk_widget_hide(GTK_WIDGET(view));
+                }
+                break;
+
             case MessageType::evaluate:
                 evaluate(message.id, message.field(0));
                 break;
@@ -218,6 +230,7 @@ private:
         root = init.field(0);
         const auto& dataFolder = init.field(1);
         const bool nativeIntegration = init.field(2) == "1";
+        const auto& background = init.field(3);
         const auto scheme = root.substr(0, root.find(':'));
 
         auto* dataManager = dataFolder.empty()
@@ -227,6 +240,9 @@ private:
                                                                   (dataFolder + "/cache").c_str(), nullptr);
         auto* context = webkit_web_context_new_with_website_data_manager(dataManager);
         g_object_unref(dataManager);
+        // One page from memory, never navigated away from: no cache is worth
+        // the web process's memory.
+        webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
         webkit_web_context_register_uri_scheme(context, scheme.c_str(), onSchemeRequest, this, nullptr);
         auto* security = webkit_web_context_get_security_manager(context);
@@ -241,7 +257,7 @@ private:
             webkit_user_content_manager_register_script_message_handler(content, messageHandlerName);
             addNativeIntegrationScript(content);
         }
-        for (std::size_t i = 3; i < init.fields.size(); ++i)
+        for (std::size_t i = 4; i < init.fields.size(); ++i)
         {
             auto* script = webkit_user_script_new(init.fields[i].c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -257,12 +273,36 @@ private:
         auto* settings = webkit_web_view_get_settings(view);
         // Lets window.open reach the plug-in; the window itself is never made.
         webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+        // Without a GPU (a virtual display, a remote session) the compositing
+        // path costs seconds before the first picture and a core while idle.
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        webkit_settings_set_enable_page_cache(settings, FALSE);
+        webkit_settings_set_enable_webgl(settings, FALSE);
+        webkit_settings_set_enable_webaudio(settings, FALSE);
+        webkit_settings_set_enable_media(settings, FALSE);
+
+        GdkRGBA colour {};
+        if (! background.empty() && gdk_rgba_parse(&colour, background.c_str()))
+        {
+            // Until the page paints, the view and its window show this
+            // instead of white.
+            webkit_web_view_set_background_color(view, &colour);
+            auto* css = gtk_css_provider_new();
+            const auto rule = "window { background-color: " + background + "; }";
+            gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+            gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+            g_object_unref(css);
+        }
 
         g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
         // A page never saves files: a link with a download attribute would.
         g_signal_connect(webkit_web_view_get_context(view), "download-started", G_CALLBACK(onDownloadStarted), nullptr);
         g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
         g_signal_connect(view, "create", G_CALLBACK(onCreate), this);
+        // WebKit hands a key back here only when the page did not use it.
+        g_signal_connect_after(view, "key-press-event", G_CALLBACK(onUnhandledKey), this);
+        g_signal_connect_after(view, "key-release-event", G_CALLBACK(onUnhandledKey), this);
 
         plug = gtk_plug_new(0);
         gtk_container_add(GTK_CONTAINER(plug), GTK_WIDGET(view));
@@ -448,6 +488,15 @@ private:
         return nullptr;
     }
 
+    static gboolean onUnhandledKey(GtkWidget*, GdkEventKey* event, gpointer data)
+    {
+        static_cast<Helper*>(data)->post(webview_protocol::makeMessage(
+            MessageType::unhandledKey, 0,
+            { event->type == GDK_KEY_PRESS ? "press" : "release", std::to_string(event->hardware_keycode),
+              std::to_string(event->state) }));
+        return TRUE;
+    }
+
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
     {
         if (event != WEBKIT_LOAD_FINISHED)
@@ -529,6 +578,10 @@ int main(int argc, char** argv)
 
     signal(SIGPIPE, SIG_IGN);
     const int fd = std::atoi(argv[2]);
+
+    // The settings' policy alone still builds a compositing layer tree in the
+    // web process on some versions; this is the engine's documented switch.
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
 
     // GtkPlug is X11 only.
     gdk_set_allowed_backends("x11");

@@ -39,7 +39,7 @@ export function keyboardNeedChanged() {
   const wanted = anyOpen();
   if (wanted === keysWanted) return;
   keysWanted = wanted;
-  window.keyboardWanted(wanted);
+  window.uiWantsKeys(wanted);
 }
 
 export function setupKeys() {

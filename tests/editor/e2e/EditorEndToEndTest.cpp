@@ -2,7 +2,12 @@
 // the real web engine: what a user of a DAW sees, checked from both ends
 // (the host's parameters and the page's own state), and the trace file.
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -10,6 +15,7 @@
 
 #include "PageInspector.h"
 #include "PluginHost.h"
+#include "XInput.h"
 
 void installXErrorHandler();
 
@@ -111,6 +117,73 @@ bool looksPainted(const juce::File& screenshot, juce::Rectangle<int> area)
         for (int x = area.getX(); x < area.getRight(); x += 16)
             colours.insert(image.getPixelAt(x, y).getARGB());
     return colours.size() > 64;
+}
+struct ChildProcessInfo
+{
+    char state = '?';
+    double cpuSeconds = 0;
+};
+
+// Every process below this one (the engine helper and WebKit's), by id.
+std::map<int, ChildProcessInfo> descendants()
+{
+    std::map<int, std::pair<int, ChildProcessInfo>> all;
+    if (auto* dir = opendir("/proc"))
+    {
+        while (auto* entry = readdir(dir))
+        {
+            const int pid = std::atoi(entry->d_name);
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const auto close = text.rfind(')');
+            if (pid <= 0 || close == std::string::npos)
+                continue;
+            const auto fields = juce::StringArray::fromTokens(juce::String(text.substr(close + 2)), " ", "");
+            if (fields.size() < 13)
+                continue;
+            ChildProcessInfo info;
+            info.state = fields[0][0];
+            info.cpuSeconds = (fields[11].getDoubleValue() + fields[12].getDoubleValue()) / double(sysconf(_SC_CLK_TCK));
+            all[pid] = { fields[1].getIntValue(), info };
+        }
+        closedir(dir);
+    }
+    std::set<int> family { int(getpid()) };
+    std::map<int, ChildProcessInfo> found;
+    for (bool grew = true; grew;)
+    {
+        grew = false;
+        for (const auto& [pid, entry] : all)
+            if (family.count(entry.first) != 0 && family.insert(pid).second)
+            {
+                found[pid] = entry.second;
+                grew = true;
+            }
+    }
+    return found;
+}
+
+// CPU of the editor's processes while the host idles, in % of one core.
+double idleCpuPercent(int milliseconds)
+{
+    const auto cpu = [] {
+        double total = 0;
+        for (const auto& entry : descendants())
+            total += entry.second.cpuSeconds;
+        return total;
+    };
+    const auto before = cpu();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    PluginHost::pump(milliseconds);
+    return (cpu() - before) / ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0) * 100.0;
+}
+
+int zombies()
+{
+    int n = 0;
+    for (const auto& entry : descendants())
+        n += entry.second.state == 'Z' ? 1 : 0;
+    return n;
 }
 } // namespace
 
@@ -227,6 +300,122 @@ TEST(EditorEndToEnd, FaceplateRoundTripsBetweenHostAndPage)
     for (const char* unwanted : { "[UI JS ERROR]", "[BRIDGE]", "[LOOP GUARD]", "[SIZE]", "[LINK]" })
         EXPECT_EQ(countStartingWith(lines, unwanted), 0) << unwanted << "\n" << lines.joinIntoString("\n");
 
+    plugin->releaseResources();
+}
+
+// What a musician meets in a host: a quiet editor, the host's own keys
+// working after a click on the faceplate, a corner that resizes, links that
+// leave nothing behind.
+TEST(EditorEndToEnd, StaysOutOfTheHostsWay)
+{
+    PluginHost host;
+    juce::String error;
+    auto plugin = host.load(MVT_BUNDLE_PATH, 48000.0, 512, error);
+    ASSERT_NE(plugin, nullptr) << error;
+    plugin->prepareToPlay(48000.0, 512);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    juce::DocumentWindow window("Morvantine", juce::Colours::black, 0);
+    window.setContentNonOwned(editor.get(), true);
+    window.setTopLeftPosition(0, 0);
+    window.setVisible(true);
+    ASSERT_TRUE(pumpUntil([] { return countStartingWith(lastEditorTrace(), "[PROBE]") > 0; }, 30000));
+    PageInspector page(inspectorPort);
+    ASSERT_TRUE(page.connect(pageRoot, 10000));
+    const auto shot = juce::File(MVT_ARTIFACT_DIR).getChildFile("editor-quiet.png");
+    ASSERT_TRUE(pumpUntil([&] { return saveScreenshot(shot) && looksPainted(shot, editor->getScreenBounds()); }, 30000));
+
+    // Idle, the bounds are loose: the figures themselves come from scripts/bench-editor.sh.
+    {
+        PluginHost::pump(1000);
+        const auto shown = idleCpuPercent(3000);
+        EXPECT_LT(shown, 75.0) << "% of one core, shown";
+        window.setVisible(false);
+        PluginHost::pump(1000);
+        const auto hidden = idleCpuPercent(3000);
+        EXPECT_LT(hidden, 10.0) << "% of one core, hidden";
+        window.setVisible(true);
+        PluginHost::pump(1000);
+    }
+
+    // A key the page does not use reaches the host's window after a click on the faceplate.
+    {
+        xinput::ForwardedKeys keys(static_cast<unsigned long>(reinterpret_cast<juce::pointer_sized_uint>(
+            window.getPeer()->getNativeHandle())));
+        const auto area = editor->getScreenBounds();
+        xinput::moveTo(area.getX() + area.getWidth() / 2, area.getY() + area.getHeight() / 2);
+        xinput::pressButton();
+        xinput::releaseButton();
+        PluginHost::pump(300);
+        xinput::tapKey("space");
+        EXPECT_TRUE(pumpUntil([&] { return keys.count("space") == 1; }, 3000)) << keys.count("space");
+
+        // While the page keeps the keyboard (a menu, its terminal), nothing goes on.
+        ASSERT_TRUE(page.evaluate("window.uiWantsKeys(true); true").has_value());
+        PluginHost::pump(300);
+        xinput::tapKey("space");
+        PluginHost::pump(1000);
+        EXPECT_EQ(keys.count("space"), 1);
+        ASSERT_TRUE(page.evaluate("window.uiWantsKeys(false); true").has_value());
+        PluginHost::pump(300);
+        xinput::tapKey("space");
+        EXPECT_TRUE(pumpUntil([&] { return keys.count("space") == 2; }, 3000)) << keys.count("space");
+    }
+
+    // The corner: the aspect is held while dragging, and the end of the drag
+    // lets the editor correct an off-aspect host size once more.
+    {
+        editor->setSize(1000, 700);
+        ASSERT_TRUE(pumpUntil([&] { return countStartingWith(lastEditorTrace(), "[SIZE]") == 1; }, 3000));
+        ASSERT_TRUE(pumpUntil([&] { return editor->getHeight() == 558; }, 3000)) << editor->getHeight();
+        editor->setSize(1100, 800);
+        PluginHost::pump(500);
+        EXPECT_EQ(countStartingWith(lastEditorTrace(), "[SIZE]"), 1) << "a second correction before any drag";
+        // The host's size stands: make it the faceplate's shape again for the drag.
+        editor->setSize(1032, 576);
+        PluginHost::pump(500);
+
+        const auto start = editor->getScreenBounds();
+        xinput::moveTo(start.getRight() - 6, start.getBottom() - 6);
+        xinput::pressButton();
+        for (int step = 1; step <= 10; ++step)
+        {
+            xinput::moveTo(start.getRight() - 6 + 30 * step, start.getBottom() - 6 + 5 * step);
+            PluginHost::pump(60);
+        }
+        xinput::releaseButton();
+        PluginHost::pump(500);
+        EXPECT_GT(editor->getWidth(), start.getWidth() + 100);
+        EXPECT_NEAR(editor->getHeight(), editor->getWidth() * 24.0 / 43.0, 2.0)
+            << editor->getWidth() << "x" << editor->getHeight();
+
+        editor->setSize(1100, 800);
+        EXPECT_TRUE(pumpUntil([&] { return countStartingWith(lastEditorTrace(), "[SIZE]") == 2; }, 3000))
+            << lastEditorTrace().joinIntoString("\n");
+    }
+
+    // A link leaves no process of ours behind, finished or not.
+    {
+        const auto bin = scratchFolder.getChildFile("bin");
+        const auto opened = scratchFolder.getChildFile("opened");
+        bin.createDirectory();
+        bin.getChildFile("xdg-open").replaceWithText("#!/bin/sh\nprintf '%s' \"$1\" > \"" + opened.getFullPathName()
+                                                     + "\"\n",
+                                                     false, false, "\n");
+        bin.getChildFile("xdg-open").setExecutePermission(true);
+        const auto path = juce::SystemStats::getEnvironmentVariable("PATH", "/usr/bin:/bin");
+        ::setenv("PATH", (bin.getFullPathName() + ":" + path).toRawUTF8(), 1);
+        ASSERT_TRUE(page.evaluate("window.open('https://example.com/mvt'); true").has_value());
+        EXPECT_TRUE(pumpUntil([&] { return opened.loadFileAsString() == "https://example.com/mvt"; }, 5000));
+        EXPECT_TRUE(pumpUntil([] { return zombies() == 0; }, 3000)) << zombies() << " zombies";
+        ::setenv("PATH", path.toRawUTF8(), 1);
+        EXPECT_EQ(countStartingWith(lastEditorTrace(), "[LINK]"), 1);
+    }
+
+    window.clearContentComponent();
+    editor.reset();
+    EXPECT_TRUE(pumpUntil([] { return descendants().empty(); }, 10000)) << descendants().size() << " processes left";
     plugin->releaseResources();
 }
 

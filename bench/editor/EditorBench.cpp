@@ -1,0 +1,338 @@
+// The editor as a user meets it, through the built bundle and the real web
+// engine on the current X display: time from opening to a complete faceplate
+// (first and later openings in this process), frames of another colour before
+// it, idle CPU of the editor's processes (shown and hidden), memory of the web
+// processes, and the time to a complete picture after a resize. Prints one
+// "name value" line per figure; scripts/bench-editor.sh runs it several times
+// and prints min and median.
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "PluginHost.h"
+#include "ScreenProbe.h"
+
+namespace
+{
+constexpr int sampleStep = 16;
+
+struct ProcessInfo
+{
+    int parent = 0;
+    char state = '?';
+    std::string name;
+    double cpuSeconds = 0;
+};
+
+std::map<int, ProcessInfo> readProcesses()
+{
+    std::map<int, ProcessInfo> all;
+    const auto ticks = double(sysconf(_SC_CLK_TCK));
+    auto* dir = opendir("/proc");
+    if (dir == nullptr)
+        return all;
+    while (auto* entry = readdir(dir))
+    {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto open = text.find('(');
+        const auto close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        ProcessInfo info;
+        info.name = text.substr(open + 1, close - open - 1);
+        std::istringstream rest(text.substr(close + 2));
+        std::string field;
+        std::vector<std::string> fields;
+        while (rest >> field)
+            fields.push_back(field);
+        if (fields.size() < 13)
+            continue;
+        info.state = fields[0][0];
+        info.parent = std::atoi(fields[1].c_str());
+        info.cpuSeconds = (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / ticks;
+        all[pid] = info;
+    }
+    closedir(dir);
+    return all;
+}
+
+// Every process below this one: the engine helper and WebKit's processes.
+std::map<int, ProcessInfo> descendants()
+{
+    const auto all = readProcesses();
+    std::set<int> family { int(getpid()) };
+    std::map<int, ProcessInfo> found;
+    for (bool grew = true; grew;)
+    {
+        grew = false;
+        for (const auto& [pid, info] : all)
+            if (family.count(info.parent) != 0 && family.insert(pid).second)
+            {
+                found[pid] = info;
+                grew = true;
+            }
+    }
+    return found;
+}
+
+double cpuOf(const std::map<int, ProcessInfo>& processes)
+{
+    double total = 0;
+    for (const auto& entry : processes)
+        total += entry.second.cpuSeconds;
+    return total;
+}
+
+double ownCpuSeconds()
+{
+    const auto all = readProcesses();
+    const auto found = all.find(int(getpid()));
+    return found == all.end() ? 0.0 : found->second.cpuSeconds;
+}
+
+double memoryMb(int pid, const char* key)
+{
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atof(line.substr(std::string(key).size()).c_str()) / 1024.0;
+    return 0;
+}
+
+bool looksPainted(const ScreenSamples& samples)
+{
+    return std::set<std::uint32_t>(samples.pixels.begin(), samples.pixels.end()).size() > 64;
+}
+
+double whiteFraction(const ScreenSamples& samples)
+{
+    if (samples.pixels.empty())
+        return 0;
+    std::size_t white = 0;
+    for (auto p : samples.pixels)
+        white += ((p >> 16) & 0xff) > 0xf0 && ((p >> 8) & 0xff) > 0xf0 && (p & 0xff) > 0xf0 ? 1 : 0;
+    return double(white) / double(samples.pixels.size());
+}
+
+double similarity(const ScreenSamples& a, const ScreenSamples& b)
+{
+    if (a.pixels.size() != b.pixels.size() || a.pixels.empty())
+        return 0;
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        same += a.pixels[i] == b.pixels[i] ? 1 : 0;
+    return double(same) / double(a.pixels.size());
+}
+
+ScreenSamples grab(juce::Rectangle<int> area)
+{
+    ScreenSamples samples;
+    sampleScreen(area.getX(), area.getY(), area.getWidth(), area.getHeight(), sampleStep, samples);
+    return samples;
+}
+
+// Pumps the host's message loop and samples the screen until the test holds;
+// the seconds it took, or a negative number when the time ran out.
+double secondsUntil(const std::function<bool()>& test, double timeoutSeconds)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (;;)
+    {
+        if (test())
+            return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        if (juce::Time::getMillisecondCounterHiRes() - start > timeoutSeconds * 1000.0)
+            return -1;
+        PluginHost::pump(10);
+    }
+}
+
+void print(const char* name, double value)
+{
+    std::printf("%s %.3f\n", name, value);
+    std::fflush(stdout);
+}
+
+// CPU of the editor's processes, in % of one core, while the loop runs idle.
+void measureIdle(const char* label, double seconds)
+{
+    const auto webBefore = cpuOf(descendants());
+    const auto hostBefore = ownCpuSeconds();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    PluginHost::pump(int(seconds * 1000));
+    const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    const auto web = (cpuOf(descendants()) - webBefore) / elapsed * 100.0;
+    const auto host = (ownCpuSeconds() - hostBefore) / elapsed * 100.0;
+    print((std::string("idle_cpu_") + label + "_web_pct").c_str(), web);
+    print((std::string("idle_cpu_") + label + "_host_pct").c_str(), host);
+}
+
+struct Opening
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> window;
+};
+
+Opening open(juce::AudioPluginInstance& plugin)
+{
+    Opening o;
+    o.editor.reset(plugin.createEditorIfNeeded());
+    o.window = std::make_unique<juce::DocumentWindow>("Morvantine", juce::Colours::black, 0);
+    o.window->setUsingNativeTitleBar(false);
+    o.window->setTitleBarHeight(0);
+    o.window->setContentNonOwned(o.editor.get(), true);
+    o.window->setTopLeftPosition(0, 0);
+    o.window->setVisible(true);
+    return o;
+}
+
+void close(Opening& o)
+{
+    o.window->clearContentComponent();
+    o.editor.reset();
+    o.window.reset();
+}
+
+// Seconds to a complete faceplate, and whether a mostly white frame came first.
+double timeToPicture(Opening& o, const char* name)
+{
+    bool sawWhite = false;
+    const auto seconds = secondsUntil(
+        [&] {
+            const auto samples = grab(o.editor->getScreenBounds());
+            sawWhite = sawWhite || whiteFraction(samples) > 0.5;
+            return looksPainted(samples);
+        },
+        30);
+    print(name, seconds);
+    print((std::string(name) + "_white_frame").c_str(), sawWhite ? 1 : 0);
+    return seconds;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int laterOpenings = argc > 1 ? std::atoi(argv[1]) : 3;
+    installXErrorHandler();
+
+    char folderTemplate[] = "/tmp/mvt-editor-bench-XXXXXX";
+    if (::mkdtemp(folderTemplate) == nullptr)
+        return 2;
+    const juce::File scratch(folderTemplate);
+    for (const auto& [variable, child] : { std::pair { "XDG_CACHE_HOME", "cache" }, std::pair { "XDG_DATA_HOME", "data" },
+                                           std::pair { "XDG_CONFIG_HOME", "config" }, std::pair { "TMPDIR", "tmp" } })
+    {
+        scratch.getChildFile(child).createDirectory();
+        ::setenv(variable, scratch.getChildFile(child).getFullPathName().toRawUTF8(), 1);
+    }
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        PluginHost host;
+        juce::String error;
+        // Another bundle (an earlier build, say) may be named to compare with.
+        const auto* bundle = std::getenv("MVT_EDITOR_BENCH_BUNDLE");
+        auto plugin = host.load(bundle != nullptr ? bundle : MVT_BUNDLE_PATH, 48000.0, 512, error);
+        if (plugin == nullptr)
+        {
+            std::fprintf(stderr, "%s\n", error.toRawUTF8());
+            return 1;
+        }
+        plugin->prepareToPlay(48000.0, 512);
+
+        // The host's own loop, for the host figures below to be read against.
+        measureIdle("no_editor", 3);
+
+        {
+            const auto before = juce::Time::getMillisecondCounterHiRes();
+            auto o = open(*plugin);
+            print("open_call_ms", juce::Time::getMillisecondCounterHiRes() - before);
+            timeToPicture(o, "open_first_s");
+
+            PluginHost::pump(1000);
+            // A pause to look at the open editor with other tools.
+            if (const auto* hold = std::getenv("MVT_EDITOR_BENCH_HOLD_S"))
+                PluginHost::pump(std::atoi(hold) * 1000);
+            measureIdle("shown", 5);
+
+            double webRss = 0, webPss = 0;
+            for (const auto& [pid, info] : descendants())
+                if (info.name.rfind("WebKitWebProces", 0) == 0)
+                {
+                    webRss += memoryMb(pid, "Rss:");
+                    webPss += memoryMb(pid, "Pss:");
+                }
+            print("web_process_rss_mb", webRss);
+            print("web_process_pss_mb", webPss);
+
+            o.window->setVisible(false);
+            PluginHost::pump(500);
+            measureIdle("hidden", 5);
+            o.window->setVisible(true);
+            PluginHost::pump(1000);
+
+            // A resize: complete from the first frame that looks as the
+            // picture does once settled (3 s later), larger and back again.
+            for (const auto& [name, width, height] : { std::tuple { "resize_grow_s", 1720, 960 },
+                                                       std::tuple { "resize_shrink_s", 1376, 768 } })
+            {
+                std::vector<std::pair<double, ScreenSamples>> frames;
+                const auto start = juce::Time::getMillisecondCounterHiRes();
+                o.editor->setSize(width, height);
+                secondsUntil(
+                    [&] {
+                        frames.emplace_back((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0,
+                                            grab(o.editor->getScreenBounds().withSize(width, height)));
+                        return frames.back().first > 3.0;
+                    },
+                    5);
+                double complete = -1;
+                for (const auto& frame : frames)
+                    if (looksPainted(frame.second) && similarity(frame.second, frames.back().second) > 0.9)
+                    {
+                        complete = frame.first;
+                        break;
+                    }
+                print(name, complete);
+            }
+
+            close(o);
+        }
+
+        for (int i = 0; i < laterOpenings; ++i)
+        {
+            PluginHost::pump(300);
+            auto o = open(*plugin);
+            timeToPicture(o, "open_later_s");
+            close(o);
+        }
+
+        PluginHost::pump(2000);
+        int left = 0, zombies = 0;
+        for (const auto& [pid, info] : descendants())
+        {
+            ++left;
+            zombies += info.state == 'Z' ? 1 : 0;
+        }
+        print("processes_left_after_close", left);
+        print("zombies_after_close", zombies);
+        plugin->releaseResources();
+    }
+
+    scratch.deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Editor figures through the built bundle and the real web engine under Xvfb:
+# seconds from opening to a complete faceplate (first and later openings),
+# idle CPU of the editor's processes (shown and hidden, % of one core), memory
+# of the web processes, time to a complete picture after a resize. Each run is
+# a fresh process; min and median over the runs.
+#   scripts/bench-editor.sh [runs] [later openings per run]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+runs=${1:-5}
+later=${2:-3}
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target editor_bench -j"${MVT_JOBS:-4}" >/dev/null
+
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+for _ in $(seq "$runs"); do
+  xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/editor_bench "$later" >>"$out"
+done
+
+awk '
+  { values[$1] = values[$1] " " $2; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }
+  END {
+    printf "%-34s %10s %10s %6s\n", "figure", "min", "median", "count"
+    for (i = 1; i <= n; ++i) {
+      k = order[i]; m = split(substr(values[k], 2), v, " ")
+      for (a = 1; a <= m; ++a) for (b = a + 1; b <= m; ++b) if (v[b] + 0 < v[a] + 0) { t = v[a]; v[a] = v[b]; v[b] = t }
+      med = (m % 2) ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2
+      printf "%-34s %10.3f %10.3f %6d\n", k, v[1], med, m
+    }
+  }' "$out"

@@ -87,9 +87,11 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
                      const ControlValues& controls) noexcept
 {
     PassScratch& p = pass;
+    SmoothedControls settled;
+    const bool atRest = smoothing.atRest(controls, settled);
     for (int i = 0; i < n; ++i)
     {
-        p.smoothed[i] = smoothing.step(controls, clock.pastFirstSample);
+        p.smoothed[i] = atRest ? settled : smoothing.step(controls, clock.pastFirstSample);
         p.clocks[i] = clock;
         clock.advance();
     }

@@ -115,7 +115,7 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
     {
         const SampleContext context { p.smoothed[i], p.clocks[i] };
         tapePath.stepAlongside(
-            tapeInputRing, context, [] {},
+            tapeInputRing, context,
             [&] {
                 if (i + 1 < n)
                     stretchInto(i + 1);

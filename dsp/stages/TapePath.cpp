@@ -28,6 +28,7 @@ void TapePath::beginBlock(const ControlValues& controls) noexcept
 float TapePath::step(const TapeInputRing& tapeInputRing, const SampleContext& context) noexcept
 {
     float out = 0.0f;
-    stepAlongside(tapeInputRing, context, [] {}, [] {}, [&out](float tapeMixOut) { out = tapeMixOut; });
+    stepAlongside(
+        tapeInputRing, context, [] {}, [&out](float tapeMixOut) { out = tapeMixOut; });
     return out;
 }

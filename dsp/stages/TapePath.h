@@ -22,13 +22,13 @@ struct TapePath
     // The same, with other work put in the hysteresis solver's shadow: it is
     // one long chain of dependent operations, and the processor runs work
     // that does not wait for it alongside, if it sits close by in the
-    // instruction stream. beforeSecondHalf, beforeWhole and beforeEnd run in
-    // that order between the solver's parts; they must not touch this stage,
-    // nor write the rings' entries it reads for this sample. tapeMixOut, the
-    // stage's output, is handed to beforeEnd.
-    template <typename BeforeSecondHalf, typename BeforeWhole, typename BeforeEnd>
-    void stepAlongside(const TapeInputRing& tapeInputRing, const SampleContext& context,
-                       BeforeSecondHalf&& beforeSecondHalf, BeforeWhole&& beforeWhole, BeforeEnd&& beforeEnd) noexcept
+    // instruction stream. beforeWhole and beforeEnd run in that order
+    // between the solver's parts; they must not touch this stage, nor write
+    // the rings' entries it reads for this sample. tapeMixOut, the stage's
+    // output, is handed to beforeEnd.
+    template <typename BeforeWhole, typename BeforeEnd>
+    void stepAlongside(const TapeInputRing& tapeInputRing, const SampleContext& context, BeforeWhole&& beforeWhole,
+                       BeforeEnd&& beforeEnd) noexcept
     {
         const SmoothedControls& smoothed = context.smoothed;
         const SampleClock& clock = context.clock;
@@ -51,11 +51,11 @@ struct TapePath
             wearOut = voicing.process(hysteresisOut);
             wowRing.write(dueRingIndex, wearOut);
         }
-        beforeSecondHalf();
         saturation.correctHalfSample();
 
         voicing.prepareSample(smoothed.tapeWear, tapeBias);
-        wowHissMix.prepareSample(smoothed.tapeWear, smoothed.wowFlutter, voicing.wowDepthTarget(), clock.pastFirstSample);
+        wowHissMix.prepareSample(smoothed.tapeWear, smoothed.wowFlutter, voicing.wowDepthTarget(),
+                                 clock.pastFirstSample);
         beforeWhole();
         saturation.predictWholeSample();
 

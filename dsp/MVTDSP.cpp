@@ -87,9 +87,11 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
                      const ControlValues& controls) noexcept
 {
     PassScratch& p = pass;
+    SmoothedControls settled;
+    const bool atRest = smoothing.atRest(controls, settled);
     for (int i = 0; i < n; ++i)
     {
-        p.smoothed[i] = smoothing.step(controls, clock.pastFirstSample);
+        p.smoothed[i] = atRest ? settled : smoothing.step(controls, clock.pastFirstSample);
         p.clocks[i] = clock;
         clock.advance();
     }
@@ -97,20 +99,32 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
     for (int i = 0; i < n; ++i)
         p.signal[i] = in0[i] + in1[i]; // inputSum
     converter.process(n, p.signal, p.smoothed, p.clocks); // converterOut
-    for (int i = 0; i < n; ++i)
-        p.signal[i] = stretchRepitch.step(p.signal[i], { p.smoothed[i], p.clocks[i] }); // repitchOut
-    for (int i = 0; i < n; ++i)
-    {
-        tapeInputRing.write(p.clocks[i].ringIndex, p.signal[i]);
-        p.signal[i] = tapePath.step(tapeInputRing, { p.smoothed[i], p.clocks[i] }); // tapeMixOut
-    }
-    for (int i = 0; i < n; ++i)
-        p.signal[i] = tapeStop.step(p.signal[i], { p.smoothed[i], p.clocks[i] }); // chainOut
 
+    // The tape path's solver is one long chain of dependent operations; the
+    // stretch (one sample ahead) and the tape stop run in its shadow. Ahead
+    // is safe: the tape path reads the tape input ring up to its current
+    // sample only, and never as far back as the ring's length.
+    static_assert(int(WowFlutter::centreSeconds * 192000.0f + 0.5f) + HalfBand::delay < int(TapeInputRing::mask),
+                  "the dry path reads less than a ring length back");
+    auto stretchInto = [&](int k) {
+        const float repitchOut = stretchRepitch.step(p.signal[k], { p.smoothed[k], p.clocks[k] });
+        tapeInputRing.write(p.clocks[k].ringIndex, repitchOut);
+    };
+    stretchInto(0);
     for (int i = 0; i < n; ++i)
     {
-        const float out = outputStage(p.signal[i], p.smoothed[i].volume, p.smoothed[i].mute);
-        out0[i] = out;
-        out1[i] = out;
+        const SampleContext context { p.smoothed[i], p.clocks[i] };
+        tapePath.stepAlongside(
+            tapeInputRing, context,
+            [&] {
+                if (i + 1 < n)
+                    stretchInto(i + 1);
+            },
+            [&](float tapeMixOut) {
+                const float chainOut = tapeStop.step(tapeMixOut, context);
+                const float out = outputStage(chainOut, p.smoothed[i].volume, p.smoothed[i].mute);
+                out0[i] = out;
+                out1[i] = out;
+            });
     }
 }

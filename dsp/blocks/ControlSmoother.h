@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cmath>
 #include <cstring>
 
 #include "../ControlValues.h"
+#include "../SameBits.h"
 #include "FourLanes.h"
 
 // Control smoothing without a start-up glide: the residual r is what is still
@@ -39,10 +41,8 @@ struct ControlSmoothing
 
     SmoothedControls step(const ControlValues& c, int pastFirstSample) noexcept
     {
-        alignas(16) const float value[lanes] = {
-            c.mute,     c.volume,  c.stopCurve,  c.tapeWear,   1.0f - c.tapeBias, c.tapeDrive, c.repitch, c.grainSize,
-            c.stretch,  c.outputGain, c.inputGain, c.wowFlutter, c.tapeMix,       0.0f,        0.0f,      0.0f,
-        };
+        alignas(16) float value[lanes];
+        targets(c, value);
         const FourLanes k = FourLanes::all(controlSmoothingCoefficient);
         const FourLanes p = FourLanes::all(float(pastFirstSample));
         alignas(16) float smoothed[lanes];
@@ -57,5 +57,31 @@ struct ControlSmoothing
         SmoothedControls out;
         std::memcpy(&out, smoothed, sizeof out);
         return out;
+    }
+
+    // True when every smoother has arrived: its residual is +0 and its
+    // control is finite and has the bits it had. A step then leaves the
+    // state as it is and gives the controls themselves, whatever
+    // pastFirstSample is, so the caller may skip the steps; `out` is that
+    // output.
+    bool atRest(const ControlValues& c, SmoothedControls& out) const noexcept
+    {
+        alignas(16) float value[lanes];
+        targets(c, value);
+        for (int i = 0; i < count; ++i)
+            if (!(std::isfinite(value[i]) && sameBits(value[i], previousValue[i]) && sameBits(residual[i], 0.0f)))
+                return false;
+        std::memcpy(&out, value, sizeof out);
+        return true;
+    }
+
+private:
+    static void targets(const ControlValues& c, float* value) noexcept
+    {
+        const float v[lanes] = {
+            c.mute,     c.volume,  c.stopCurve,  c.tapeWear,   1.0f - c.tapeBias, c.tapeDrive, c.repitch, c.grainSize,
+            c.stretch,  c.outputGain, c.inputGain, c.wowFlutter, c.tapeMix,       0.0f,        0.0f,      0.0f,
+        };
+        std::memcpy(value, v, sizeof v);
     }
 };

@@ -19,6 +19,53 @@ struct TapePath
     void beginBlock(const ControlValues& controls) noexcept;
     float step(const TapeInputRing& tapeInputRing, const SampleContext& context) noexcept;
 
+    // The same, with other work put in the hysteresis solver's shadow: it is
+    // one long chain of dependent operations, and the processor runs work
+    // that does not wait for it alongside, if it sits close by in the
+    // instruction stream. beforeWhole and beforeEnd run in that order
+    // between the solver's parts; they must not touch this stage, nor write
+    // the rings' entries it reads for this sample. tapeMixOut, the stage's
+    // output, is handed to beforeEnd.
+    template <typename BeforeWhole, typename BeforeEnd>
+    void stepAlongside(const TapeInputRing& tapeInputRing, const SampleContext& context, BeforeWhole&& beforeWhole,
+                       BeforeEnd&& beforeEnd) noexcept
+    {
+        const SmoothedControls& smoothed = context.smoothed;
+        const SampleClock& clock = context.clock;
+        const float tapeBias = 1.0f - smoothed.oneMinusTapeBias;
+
+        // The voicing and the wow stage do not wait for the solver either,
+        // and run between its predictors and correctors. The saturation
+        // takes the speedFactor the voicing's switch of this sample will
+        // leave (on the first sample after a clear there is no other: 0
+        // would divide by zero).
+        saturation.prepareSample(smoothed.tapeDrive, tapeBias, voicing.upcomingSpeedFactor(), clock.pastFirstSample);
+        saturation.predictHalfSample(tapeInputRing, clock.ringIndex);
+
+        // The voicing runs one sample late, before its control side moves
+        // on: the wow stage reads wowRing at least two and at most
+        // maxWowDelay + 1 samples back (16383 at 192 kHz, the highest
+        // working rate), so the entry is in place before anything reads it.
+        if (voicingDue)
+        {
+            wearOut = voicing.process(hysteresisOut);
+            wowRing.write(dueRingIndex, wearOut);
+        }
+        saturation.correctHalfSample();
+
+        voicing.prepareSample(smoothed.tapeWear, tapeBias);
+        wowHissMix.prepareSample(smoothed.tapeWear, smoothed.wowFlutter, voicing.wowDepthTarget(),
+                                 clock.pastFirstSample);
+        beforeWhole();
+        saturation.predictWholeSample();
+
+        const float tapeMixOut = wowHissMix.process(wowRing, tapeInputRing, clock.ringIndex, smoothed.tapeMix);
+        beforeEnd(tapeMixOut);
+        hysteresisOut = saturation.correctWholeSample(clock.ringIndex, clock.samplesSinceClear);
+        voicingDue = true;
+        dueRingIndex = clock.ringIndex;
+    }
+
     float fs = 1.0f;
 
     TapeSaturation saturation;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
+#include "blocks/ControlSmoother.h"
 #include "blocks/DcBlocker.h"
 #include "blocks/PressLatch.h"
 
@@ -63,4 +66,40 @@ TEST(PressLatch, EachRiseTogglesAndLatchOffClears)
         latch.update(s.press, s.latchOff);
         EXPECT_EQ(latch.latched, s.latched) << "step " << i++;
     }
+}
+
+// Skipping the steps of smoothers at rest must give the steps' bits; a moved
+// or non-finite control is never at rest.
+TEST(ControlSmoothing, AtRestOnlyWhereAStepChangesNothing)
+{
+    ControlValues controls;
+    controls.volume = -0.0f;
+    ControlSmoothing smoothing;
+    SmoothedControls settled;
+    EXPECT_FALSE(smoothing.atRest(controls, settled));
+
+    int steps = 0;
+    for (; steps < 400000 && !smoothing.atRest(controls, settled); ++steps)
+        smoothing.step(controls, steps > 0 ? 1 : 0);
+    ASSERT_TRUE(smoothing.atRest(controls, settled)) << "never settled";
+
+    for (int pastFirstSample : { 0, 1 })
+    {
+        const SmoothedControls stepped = smoothing.step(controls, pastFirstSample);
+        EXPECT_EQ(0, std::memcmp(&stepped, &settled, sizeof settled));
+        EXPECT_TRUE(smoothing.atRest(controls, settled));
+    }
+
+    ControlValues moved = controls;
+    moved.tapeBias = std::nextafter(moved.tapeBias, 2.0f);
+    EXPECT_FALSE(smoothing.atRest(moved, settled));
+    moved = controls;
+    moved.volume = 0.0f; // the other zero
+    EXPECT_FALSE(smoothing.atRest(moved, settled));
+
+    ControlValues infinite = controls;
+    infinite.stretch = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 10; ++i)
+        smoothing.step(infinite, 1);
+    EXPECT_FALSE(smoothing.atRest(infinite, settled));
 }

@@ -7,22 +7,15 @@
 #include "SampleClock.h"
 #include "stages/Converter.h"
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 namespace
 {
-// The converter alone, driven as the core drives it, on full-scale noise
+// The converter alone, driven in passes as the core drives it, on full-scale noise
 // (every tick then moves the held value). Device rates at or above the
 // working rate tick on every sample: the worst case.
 void benchmarkConverter(benchmark::State& state, int sampleRate, float device, float s1000Rate)
 {
-#if defined(__SSE__)
-    // As in the processor's block callback: denormals flushed.
-    const unsigned int savedCsr = _mm_getcsr();
-    _mm_setcsr(savedCsr | 0x8040u);
-#endif
+    const DenormalsFlushed denormalsFlushed;
     constexpr int block = 512;
     CoreTables::fillOnce();
     auto converter = std::make_unique<Converter>();
@@ -81,9 +74,6 @@ void benchmarkConverter(benchmark::State& state, int sampleRate, float device, f
     }
     reportPerSample(state, block);
     state.counters["ticks_per_sample"] = double(ticks) / (20.0 * block);
-#if defined(__SSE__)
-    _mm_setcsr(savedCsr);
-#endif
 }
 
 void wholeCoreWithDevice(MVTDSP& core, float device) { core.zones.device = device; }

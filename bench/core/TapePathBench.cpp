@@ -3,9 +3,7 @@
 #include <vector>
 
 #include "BenchCore.h"
-#include "blocks/ControlSmoother.h"
-#include "CoreTables.h"
-#include "SampleClock.h"
+#include "dsp/StageRig.h"
 #include "stages/TapePath.h"
 
 namespace
@@ -13,8 +11,7 @@ namespace
 constexpr int samplesPerIteration = 512;
 constexpr int toneLength = 48 * samplesPerIteration;
 
-// The tape path alone, stepped as the core's frame steps it (block set-up,
-// control smoothing, input ring, stage) on a continuous 440 Hz tone, 512
+// The tape path alone on the stage rig, on a continuous 440 Hz tone, 512
 // samples an iteration in blocks of the benchmark's argument. With `moving`,
 // Tape Bias and Tape Wear change every 512 samples, so their smoothed values
 // and low-pass corners move on every sample.
@@ -22,17 +19,9 @@ template <typename Setup>
 void benchmarkTapePath(benchmark::State& state, int sampleRate, Setup setup, bool moving)
 {
     const int block = int(state.range(0));
-    CoreTables::fillOnce();
     const float fs = float(sampleRate);
-    auto tape = std::make_unique<TapePath>();
-    auto ring = std::make_unique<TapeInputRing>();
-    tape->setRate(fs);
-    tape->clear();
-    ring->clear();
-    ControlValues controls;
-    setup(controls);
-    ControlSmoothing smoothing;
-    SampleClock clock;
+    StageRig<TapePath> rig { fs };
+    setup(rig.controls);
 
     std::vector<float> in(toneLength), out(samplesPerIteration);
     for (int i = 0; i < toneLength; ++i)
@@ -45,21 +34,14 @@ void benchmarkTapePath(benchmark::State& state, int sampleRate, Setup setup, boo
         if (moving)
         {
             const float t = float(iterations % 64) / 64.0f;
-            controls.tapeBias = 0.1f + 0.4f * t;
-            controls.tapeWear = 0.2f + 0.6f * t;
+            rig.controls.tapeBias = 0.1f + 0.4f * t;
+            rig.controls.tapeWear = 0.2f + 0.6f * t;
         }
         ++iterations;
-        for (int i = 0; i < samplesPerIteration; ++i)
-        {
-            if (i % block == 0)
-                tape->beginBlock(controls);
-            const SmoothedControls smoothed = smoothing.step(controls, clock.pastFirstSample);
-            const SampleContext context { smoothed, clock };
-            ring->write(clock.ringIndex, in[size_t(position)]);
-            out[size_t(i)] = tape->step(*ring, context);
-            clock.advance();
+        rig.run(samplesPerIteration, block, [&](long i) {
+            out[size_t(i)] = rig.step(in[size_t(position)]);
             position = position + 1 < toneLength ? position + 1 : 0;
-        }
+        });
     };
 
     for (int i = 0; i < sampleRate / samplesPerIteration; ++i)

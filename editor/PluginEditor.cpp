@@ -1,6 +1,5 @@
 #include "PluginEditor.h"
 
-#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -9,7 +8,6 @@
 #include "X11Windows.h"
 #include "LogFolder.h"
 #include "PageScripts.h"
-#include "ParameterIds.h"
 #include "WebDataFolder.h"
 
 namespace
@@ -25,8 +23,6 @@ constexpr int offScreenIntervalMs = 500;
 constexpr int pageLoadCap = 3;
 constexpr int uiReadyCap = 3;
 
-constexpr float echoTolerance = 0.000001f;
-
 // The trace line keeps the wording of the Windows build, whose engine was
 // WebView2; here the version is the one the engine reports when it starts.
 juce::String webRuntimeVersionText(const std::optional<juce::String>& version)
@@ -40,23 +36,6 @@ juce::String primaryDisplayScaleText()
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         scale = display->scale;
     return PageScripts::fixed(scale, 2);
-}
-
-bool isMomentary(const juce::String& path)
-{
-    return path == ParameterIds::tapeStop || path == ParameterIds::stretchOn;
-}
-
-float plainValueOf(const juce::RangedAudioParameter& parameter)
-{
-    return parameter.convertFrom0to1(parameter.getValue());
-}
-
-// A double beyond float's range would be undefined behaviour to convert; the
-// parameter clamps to its own range anyway.
-float toFloatSaturated(double value)
-{
-    return float(juce::jlimit(double(-FLT_MAX), double(FLT_MAX), value));
 }
 
 int toIntSaturated(double value)
@@ -80,14 +59,17 @@ MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor, E
                                      ? std::move(platform.millisecondCounter)
                                      : std::function<juce::uint32()>(juce::Time::getMillisecondCounter)),
       processorRef(processor),
+      parameterSync(
+          processor,
+          [this](const juce::String& script) {
+              if (webView != nullptr)
+                  webView->evaluateJavascript(script);
+          },
+          [this](const juce::String& text) { writeTrace(text); }),
       isOnScreen(platform.isOnScreen ? std::move(platform.isOnScreen) : [](juce::Component& c) {
           return c.isShowing() && isPeerWindowViewable(c.getPeer());
       })
 {
-    for (auto* parameter : processorRef.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
-            paramsById[ranged->getParameterID()] = ranged;
-
     traceLog = openLogFile("ui_trace.log", "Morvantine UI<->DSP trace");
 
     const auto address = juce::String::toHexString(juce::int64(reinterpret_cast<juce::pointer_sized_uint>(&processorRef)));
@@ -140,17 +122,7 @@ MVTAudioProcessorEditor::~MVTAudioProcessorEditor()
 {
     stopTimer();
 
-    // A page closed mid-press must not leave the tape stopped or the stretch engaged.
-    for (const auto& path : heldMomentaryPaths)
-    {
-        const auto found = paramsById.find(path);
-        if (found == paramsById.end())
-            continue;
-        auto* parameter = found->second;
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost(0.0f);
-        parameter->endChangeGesture();
-    }
+    parameterSync.releaseHeldMomentaries();
 
     cornerGrip.reset();
     webView.reset();
@@ -195,7 +167,7 @@ WebViewOptions MVTAudioProcessorEditor::createWebOptions()
         .withUserScript(bridgeScript)
         .withEventListener("uiParamChange",
                            [this](juce::var payload) {
-                               guardBridgeEvent("uiParamChange", [&] { handleUiParamChange(payload); });
+                               guardBridgeEvent("uiParamChange", [&] { parameterSync.handleUiParamChange(payload); });
                            })
         .withEventListener("uiJsError",
                            [this](juce::var payload) {
@@ -268,48 +240,6 @@ void MVTAudioProcessorEditor::guardBridgeEvent(const juce::String& eventId, cons
     }
 }
 
-void MVTAudioProcessorEditor::handleUiParamChange(const juce::var& payload)
-{
-    const auto path = payload.getProperty("path", juce::var()).toString();
-
-    const auto found = paramsById.find(path);
-    if (found == paramsById.end() || path == ParameterIds::bpm)
-    {
-        writeTrace("[UI->DSP] ignored unknown/host-only path " + path);
-        return;
-    }
-
-    const double value = payload.getProperty("value", 0.0);
-    if (! std::isfinite(value))
-        return;
-
-    auto* parameter = found->second;
-    parameter->beginChangeGesture();
-    try
-    {
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(toFloatSaturated(value)));
-    }
-    catch (...)
-    {
-        // An unbalanced gesture would leave the host's automation write latched.
-        parameter->endChangeGesture();
-        throw;
-    }
-    parameter->endChangeGesture();
-
-    lastSentValues[path] = plainValueOf(*parameter);
-
-    if (isMomentary(path))
-    {
-        if (value >= 0.5)
-            heldMomentaryPaths.insert(path);
-        else
-            heldMomentaryPaths.erase(path);
-    }
-
-    writeTrace("[UI->DSP] path=" + path + " value=" + PageScripts::fixed(value, 4));
-}
-
 void MVTAudioProcessorEditor::handleUiJsError(const juce::var& payload)
 {
     const auto message = payload.getProperty("message", juce::var()).toString();
@@ -349,7 +279,7 @@ void MVTAudioProcessorEditor::handleUiReady(const juce::var&)
     if (! splashPlays && webView != nullptr)
         webView->evaluateJavascript(PageScripts::hideSplash());
 
-    pushAllParamsToPage();
+    parameterSync.pushAllParamsToPage();
 
     const auto buildText = PageScripts::buildText();
     if (webView != nullptr)
@@ -360,7 +290,7 @@ void MVTAudioProcessorEditor::handleUiReady(const juce::var&)
                                         const EvaluationResult& result) { logProbeResult(editor, result); });
     }
 
-    writeTrace("[UI READY] full state sync sent (" + juce::String(int(paramsById.size()) - 1)
+    writeTrace("[UI READY] full state sync sent (" + juce::String(parameterSync.pushedParamCount())
                + " params; BPM host-only), build info " + buildText
                + (splashPlays ? ", splash plays (first open)" : ", splash skipped (setSplash false)"));
 }
@@ -382,44 +312,14 @@ void MVTAudioProcessorEditor::logProbeResult(juce::Component::SafePointer<MVTAud
 }
 
 //==============================================================================
-// Parameter push and level meter
-
-void MVTAudioProcessorEditor::pushParamToPage(const juce::String& path, float plainValue)
-{
-    if (webView != nullptr)
-        webView->evaluateJavascript(PageScripts::setParam(path, plainValue));
-}
-
-void MVTAudioProcessorEditor::pushAllParamsToPage()
-{
-    for (const auto& [path, parameter] : paramsById)
-    {
-        if (path == ParameterIds::bpm)
-            continue;
-        const float plainValue = plainValueOf(*parameter);
-        pushParamToPage(path, plainValue);
-        lastSentValues[path] = plainValue;
-    }
-}
+// Timer: parameter poll and level meter
 
 void MVTAudioProcessorEditor::timerCallback()
 {
     if (! uiReadySeen || webView == nullptr || ! followScreenPresence())
         return;
 
-    for (const auto& [path, parameter] : paramsById)
-    {
-        if (path == ParameterIds::bpm)
-            continue;
-        const float plainValue = plainValueOf(*parameter);
-        const auto last = lastSentValues.find(path);
-        if (last != lastSentValues.end() && std::abs(last->second - plainValue) <= echoTolerance)
-            continue;
-        pushParamToPage(path, plainValue);
-        lastSentValues[path] = plainValue;
-        writeTrace("[DSP->UI] path=" + path + " value=" + PageScripts::fixed(double(plainValue), 4));
-    }
-
+    parameterSync.pushChangedParamsToPage();
     updateLevelMeter();
 }
 
@@ -439,32 +339,27 @@ void MVTAudioProcessorEditor::resized()
     const auto decision = sizeGuard.resized(w, h);
 
     if (decision.stormStartedNow)
-        writeTrace("[LOOP GUARD] resize storm: " + juce::String(WindowSizeGuard::stormCount)
-                   + " resizes within 2 s (now " + juce::String(w) + "x" + juce::String(h)
-                   + "); editor-initiated resizing stopped");
-
+        logResizeStorm(w, h);
     if (const auto corrected = decision.correction)
-    {
-        writeTrace("[SIZE] host size " + juce::String(w) + "x" + juce::String(h) + " is off-aspect: one correction to "
-                   + juce::String(corrected->getWidth()) + "x" + juce::String(corrected->getHeight()));
-        juce::MessageManager::callAsync([editor = juce::Component::SafePointer<MVTAudioProcessorEditor>(this),
-                                         size = *corrected] {
+        postSizeCorrection(w, h, *corrected);
+    fitWebView(w, h);
+}
+
+void MVTAudioProcessorEditor::logResizeStorm(int w, int h)
+{
+    writeTrace("[LOOP GUARD] resize storm: " + juce::String(WindowSizeGuard::stormCount) + " resizes within 2 s (now "
+               + juce::String(w) + "x" + juce::String(h) + "); editor-initiated resizing stopped");
+}
+
+void MVTAudioProcessorEditor::postSizeCorrection(int w, int h, juce::Rectangle<int> corrected)
+{
+    writeTrace("[SIZE] host size " + juce::String(w) + "x" + juce::String(h) + " is off-aspect: one correction to "
+               + juce::String(corrected.getWidth()) + "x" + juce::String(corrected.getHeight()));
+    juce::MessageManager::callAsync(
+        [editor = juce::Component::SafePointer<MVTAudioProcessorEditor>(this), size = corrected] {
             if (editor != nullptr)
                 editor->applyCorrectedSize(size.getWidth(), size.getHeight());
         });
-    }
-
-    if (webView != nullptr)
-    {
-        const bool withinJitter = lastWebViewBounds.getWidth() > 0 && lastWebViewBounds.getHeight() > 0
-                                  && std::abs(w - lastWebViewBounds.getWidth()) <= 1
-                                  && std::abs(h - lastWebViewBounds.getHeight()) <= 1;
-        if (! withinJitter)
-        {
-            lastWebViewBounds = { 0, 0, w, h };
-            webView->setBounds(lastWebViewBounds);
-        }
-    }
 }
 
 void MVTAudioProcessorEditor::applyCorrectedSize(int width, int height)
@@ -472,4 +367,20 @@ void MVTAudioProcessorEditor::applyCorrectedSize(int width, int height)
     if (sizeGuard.stormStopped())
         return;
     setSize(width, height);
+}
+
+// The web view always covers the editor; a host's one-pixel rounding either
+// way does not resize it.
+void MVTAudioProcessorEditor::fitWebView(int w, int h)
+{
+    if (webView == nullptr)
+        return;
+    const bool withinJitter = lastWebViewBounds.getWidth() > 0 && lastWebViewBounds.getHeight() > 0
+                              && std::abs(w - lastWebViewBounds.getWidth()) <= 1
+                              && std::abs(h - lastWebViewBounds.getHeight()) <= 1;
+    if (! withinJitter)
+    {
+        lastWebViewBounds = { 0, 0, w, h };
+        webView->setBounds(lastWebViewBounds);
+    }
 }

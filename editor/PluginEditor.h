@@ -4,13 +4,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
-#include <unordered_map>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "CornerGrip.h"
 #include "LevelMeter.h"
+#include "ParameterSync.h"
 #include "PluginProcessor.h"
 #include "TSLSizeConstrainer.h"
 #include "TSLWebView.h"
@@ -38,10 +37,7 @@ public:
 
     void resized() override;
 
-    void handleUiParamChange(const juce::var& payload);
     void handleUiJsError(const juce::var& payload);
-    void pushParamToPage(const juce::String& path, float plainValue);
-    void pushAllParamsToPage();
     void writeTrace(const juce::String& text);
 
     std::optional<WebResource> provideResource(const juce::String& path);
@@ -66,7 +62,10 @@ private:
 
     bool allowPageLoad(const juce::String& url);
     void logLinkOpened(const juce::String& url);
+    void logResizeStorm(int w, int h);
+    void postSizeCorrection(int w, int h, juce::Rectangle<int> corrected);
     void applyCorrectedSize(int width, int height);
+    void fitWebView(int w, int h);
     void updateLevelMeter();
 
     int pageLoadCount = 0;
@@ -79,10 +78,8 @@ private:
     juce::String tracePrefix;
     MVTAudioProcessor& processorRef;
     bool splashPlays = true;
-    std::unordered_map<juce::String, juce::RangedAudioParameter*> paramsById;
-    std::unordered_map<juce::String, float> lastSentValues;
+    ParameterSync parameterSync;
     bool uiReadySeen = false;
-    std::set<juce::String> heldMomentaryPaths;
     LevelMeter levelMeter;
     std::unique_ptr<TSLWebView> webView;
     std::unique_ptr<juce::FileLogger> traceLog;

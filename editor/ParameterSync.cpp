@@ -1,0 +1,125 @@
+#include "ParameterSync.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "PageScripts.h"
+#include "ParameterIds.h"
+
+namespace
+{
+bool isMomentary(const juce::String& path)
+{
+    return path == ParameterIds::tapeStop || path == ParameterIds::stretchOn;
+}
+
+float plainValueOf(const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1(parameter.getValue());
+}
+
+// A double beyond float's range would be undefined behaviour to convert; the
+// parameter clamps to its own range anyway.
+float toFloatSaturated(double value)
+{
+    return float(juce::jlimit(double(-FLT_MAX), double(FLT_MAX), value));
+}
+} // namespace
+
+ParameterSync::ParameterSync(juce::AudioProcessor& processor, ScriptSink evaluateInPageSink, TraceSink traceSink)
+    : evaluateInPage(std::move(evaluateInPageSink)),
+      writeTrace(std::move(traceSink))
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            paramsById[ranged->getParameterID()] = ranged;
+}
+
+void ParameterSync::releaseHeldMomentaries()
+{
+    for (const auto& path : heldMomentaryPaths)
+    {
+        const auto found = paramsById.find(path);
+        if (found == paramsById.end())
+            continue;
+        auto* parameter = found->second;
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost(0.0f);
+        parameter->endChangeGesture();
+    }
+}
+
+void ParameterSync::handleUiParamChange(const juce::var& payload)
+{
+    const auto path = payload.getProperty("path", juce::var()).toString();
+
+    const auto found = paramsById.find(path);
+    if (found == paramsById.end() || path == ParameterIds::bpm)
+    {
+        writeTrace("[UI->DSP] ignored unknown/host-only path " + path);
+        return;
+    }
+
+    const double value = payload.getProperty("value", 0.0);
+    if (! std::isfinite(value))
+        return;
+
+    auto* parameter = found->second;
+    parameter->beginChangeGesture();
+    try
+    {
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(toFloatSaturated(value)));
+    }
+    catch (...)
+    {
+        // An unbalanced gesture would leave the host's automation write latched.
+        parameter->endChangeGesture();
+        throw;
+    }
+    parameter->endChangeGesture();
+
+    lastSentValues[path] = plainValueOf(*parameter);
+
+    if (isMomentary(path))
+    {
+        if (value >= 0.5)
+            heldMomentaryPaths.insert(path);
+        else
+            heldMomentaryPaths.erase(path);
+    }
+
+    writeTrace("[UI->DSP] path=" + path + " value=" + PageScripts::fixed(value, 4));
+}
+
+void ParameterSync::pushParamToPage(const juce::String& path, float plainValue)
+{
+    evaluateInPage(PageScripts::setParam(path, plainValue));
+}
+
+void ParameterSync::pushAllParamsToPage()
+{
+    for (const auto& [path, parameter] : paramsById)
+    {
+        if (path == ParameterIds::bpm)
+            continue;
+        const float plainValue = plainValueOf(*parameter);
+        pushParamToPage(path, plainValue);
+        lastSentValues[path] = plainValue;
+    }
+}
+
+void ParameterSync::pushChangedParamsToPage()
+{
+    for (const auto& [path, parameter] : paramsById)
+    {
+        if (path == ParameterIds::bpm)
+            continue;
+        const float plainValue = plainValueOf(*parameter);
+        const auto last = lastSentValues.find(path);
+        if (last != lastSentValues.end() && std::abs(last->second - plainValue) <= echoTolerance)
+            continue;
+        pushParamToPage(path, plainValue);
+        lastSentValues[path] = plainValue;
+        writeTrace("[DSP->UI] path=" + path + " value=" + PageScripts::fixed(double(plainValue), 4));
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchBlocks.h"
 #include "BenchCounters.h"
 
 #include "MVTDSP.h"
@@ -29,17 +30,9 @@ void blockCallback(benchmark::State& state, double sampleRate)
     auto input = makeDemoSignal(sampleRate, 1.0);
     juce::AudioBuffer<float> buffer(2, block);
     juce::MidiBuffer midi;
-    int offset = 0;
-    for (auto _ : state)
-    {
-        if (offset + block > input.getNumSamples())
-            offset = 0;
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom(c, 0, input, c, offset, block);
-        plugin->processBlock(buffer, midi);
-        benchmark::DoNotOptimize(buffer.getReadPointer(0));
-        offset += block;
-    }
+    timeStereoBlocks(state, input, buffer, block, [&](juce::AudioBuffer<float>& b) {
+        plugin->processBlock(b, midi);
+    });
     plugin->releaseResources();
     reportPerSample(state, block, sampleRate);
 }
@@ -52,18 +45,10 @@ void coreAlone(benchmark::State& state, double sampleRate)
     core->init(int(sampleRate));
     auto input = makeDemoSignal(sampleRate, 1.0);
     juce::AudioBuffer<float> buffer(2, block);
-    int offset = 0;
-    for (auto _ : state)
-    {
-        if (offset + block > input.getNumSamples())
-            offset = 0;
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom(c, 0, input, c, offset, block);
-        float* channels[2] = { buffer.getWritePointer(0), buffer.getWritePointer(1) };
+    timeStereoBlocks(state, input, buffer, block, [&](juce::AudioBuffer<float>& b) {
+        float* channels[2] = { b.getWritePointer(0), b.getWritePointer(1) };
         core->compute(block, channels, channels);
-        benchmark::DoNotOptimize(buffer.getReadPointer(0));
-        offset += block;
-    }
+    });
     reportPerSample(state, block, sampleRate);
 }
 } // namespace

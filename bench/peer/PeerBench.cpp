@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "BenchBlocks.h"
 #include "BenchCounters.h"
 
 namespace
@@ -89,17 +90,9 @@ void wholePlugin(benchmark::State& state, Peer which, double sampleRate)
     const auto input = demoSignal(sampleRate);
     juce::AudioBuffer<float> buffer(juce::jmax(2, plugin->getTotalNumOutputChannels()), block);
     juce::MidiBuffer midi;
-    int offset = 0;
-    for (auto _ : state)
-    {
-        if (offset + block > input.getNumSamples())
-            offset = 0;
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom(c, 0, input, c, offset, block);
-        plugin->processBlock(buffer, midi);
-        benchmark::DoNotOptimize(buffer.getReadPointer(0));
-        offset += block;
-    }
+    timeStereoBlocks(state, input, buffer, block, [&](juce::AudioBuffer<float>& b) {
+        plugin->processBlock(b, midi);
+    });
     plugin->releaseResources();
     reportPerSample(state, block, sampleRate);
 }

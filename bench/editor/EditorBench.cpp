@@ -1,10 +1,10 @@
 // The editor as a user meets it, through the built bundle and the real web
 // engine on the current X display: time from opening to a complete faceplate
 // (first and later openings in this process), frames of another colour before
-// it, idle CPU of the editor's processes (shown and hidden), memory of the web
-// processes, and the time to a complete picture after a resize. Prints one
-// "name value" line per figure; scripts/bench-editor.sh runs it several times
-// and prints min and median.
+// it, CPU of the editor's processes while the first splash animates and idle
+// (shown and hidden), memory of the web processes, and the time to a complete
+// picture after a resize. Prints one "name value" line per figure;
+// scripts/bench-editor.sh runs it several times and prints min and median.
 
 #include <dirent.h>
 #include <unistd.h>
@@ -263,7 +263,11 @@ int main(int argc, char** argv)
             print("open_call_ms", juce::Time::getMillisecondCounterHiRes() - before);
             timeToPicture(o, "open_first_s");
 
-            PluginHost::pump(1000);
+            // The first opening's splash animates for 4.7 s from the first
+            // picture: its own figure, not the idle one.
+            PluginHost::pump(500);
+            measureIdle("splash", 3);
+            PluginHost::pump(2500);
             // A pause to look at the open editor with other tools.
             if (const auto* hold = std::getenv("MVT_EDITOR_BENCH_HOLD_S"))
                 PluginHost::pump(std::atoi(hold) * 1000);

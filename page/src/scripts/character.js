@@ -113,7 +113,12 @@ export function setupMeter() {
     hearts.push(svg);
   });
   document.addEventListener('visibilitychange', () => {
-    if (hostLevel === null && !document.hidden && !pulseFrame) pulseFrame = requestAnimationFrame(idlePulse);
+    if (document.hidden) {
+      cancelAnimationFrame(pulseFrame);
+      pulseFrame = 0;
+    } else if (hostLevel === null && !pulseFrame) {
+      pulseFrame = requestAnimationFrame(idlePulse);
+    }
   });
   pulseFrame = requestAnimationFrame(idlePulse);
 }

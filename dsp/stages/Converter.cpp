@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "../VexClones.h"
+
 void Converter::setRate(float fs) noexcept
 {
     rates = ConverterRates::forRate(fs);
@@ -35,7 +37,7 @@ float Converter::step(float inputSum, const SampleContext& context) noexcept
     return signal;
 }
 
-void Converter::process(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept
+MVT_VEX_CLONES void Converter::process(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept
 {
     if (n <= 0)
         return;

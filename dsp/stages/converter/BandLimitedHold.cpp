@@ -2,6 +2,7 @@
 
 #include "../../CoreTables.h"
 #include "Quantiser.h"
+#include "../../VexClones.h"
 
 void BandLimitedHold::clear() noexcept
 {
@@ -19,7 +20,7 @@ float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t
     return step(antiAliasRing, ringIndex, antiAliasRing.read(ringIndex, 0), settings);
 }
 
-float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex, float current,
+MVT_VEX_CLONES float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex, float current,
                             const HoldSettings& settings) noexcept
 {
     const DeviceClock::Tick tick = clock.advance(settings.deviceStep, settings.rateStep, settings.fastDevice);

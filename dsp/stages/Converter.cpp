@@ -57,12 +57,7 @@ MVT_VEX_CLONES void Converter::process(int n, float* signal, const SmoothedContr
     for (int i = 0; i < n; ++i)
         p.antiAliasOut[i] = antiAlias.process(p.driveOut[i], block, rates);
 
-    for (int i = 0; i < n; ++i)
-    {
-        const std::uint32_t ringIndex = clocks[i].ringIndex;
-        p.holdOut[i] = hold.step(antiAliasRing, ringIndex, p.antiAliasOut[i], block.hold);
-        antiAliasRing.write(ringIndex, p.antiAliasOut[i]);
-    }
+    hold.process(n, antiAliasRing, clocks, p.antiAliasOut, p.holdOut, block.hold);
 
     for (int i = 0; i < n; ++i)
     {

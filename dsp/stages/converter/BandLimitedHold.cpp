@@ -1,5 +1,7 @@
 #include "BandLimitedHold.h"
 
+#include <type_traits>
+
 #include "../../CoreTables.h"
 #include "Quantiser.h"
 #include "../../VexClones.h"
@@ -20,33 +22,75 @@ float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t
     return step(antiAliasRing, ringIndex, antiAliasRing.read(ringIndex, 0), settings);
 }
 
-MVT_VEX_CLONES float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex, float current,
-                            const HoldSettings& settings) noexcept
+namespace
 {
-    const DeviceClock::Tick tick = clock.advance(settings.deviceStep, settings.rateStep, settings.fastDevice);
-    lastTick = tick;
+// One sample of the hold; clock and heldValue are passed in so that a pass
+// keeps them in registers.
+template <bool fastDevice>
+inline float advance(BandLimitedHold& h, DeviceClock& clock, float& heldValue, DeviceClock::Tick& tick,
+                     const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex, float current,
+                     const HoldSettings& settings, const Quantiser& quantise) noexcept
+{
+    tick = clock.advance(settings.deviceStep, settings.rateStep, fastDevice);
 
     // The due sum stays in a register: reading it back from the cells just
     // written would wait on those stores.
-    float residual = stepResiduals.due(ringIndex);
+    float residual = h.stepResiduals.due(ringIndex);
     if (tick.ticked)
     {
         const TickTapCache::Taps& taps
-            = tapCache.forFraction(tick.tickFraction, CoreTables::sincKernel, CoreTables::stepIntegral);
+            = h.tapCache.forFraction(tick.tickFraction, CoreTables::sincKernel, CoreTables::stepIntegral);
         // Tap m pairs with the sample 32 - m back, so the kernel's centre
         // (at m = 16 + Z) lands 15 samples before the tick instant.
         const float v = TapInterpolation::dotWithLast(taps.kernel, antiAliasRing.window(ringIndex), current);
 
         const float previous = heldValue;
-        heldValue = quantise(v, settings.quantiserSteps, settings.maxLevel);
+        heldValue = quantise(v);
         const float height = heldValue - previous; // D
         if (height != 0.0f)
-            residual = stepResiduals.add(ringIndex, taps.stepResidual, height);
+            residual = h.stepResiduals.add(ringIndex, taps.stepResidual, height);
     }
-    heldRing.write(ringIndex, heldValue);
-    stepResiduals.take(ringIndex);
+    h.heldRing.write(ringIndex, heldValue);
+    h.stepResiduals.take(ringIndex);
 
-    if (settings.fastDevice)
-        return quantise(antiAliasRing.read(ringIndex, delay), settings.quantiserSteps, settings.maxLevel);
-    return heldRing.read(ringIndex, centredAfter) + residual;
+    if (fastDevice)
+        return quantise(antiAliasRing.read(ringIndex, BandLimitedHold::delay));
+    return h.heldRing.read(ringIndex, BandLimitedHold::centredAfter) + residual;
+}
+} // namespace
+
+float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex, float current,
+                            const HoldSettings& settings) noexcept
+{
+    const Quantiser quantise(settings.quantiserSteps, settings.maxLevel);
+    return settings.fastDevice
+               ? advance<true>(*this, clock, heldValue, lastTick, antiAliasRing, ringIndex, current, settings, quantise)
+               : advance<false>(*this, clock, heldValue, lastTick, antiAliasRing, ringIndex, current, settings, quantise);
+}
+
+MVT_VEX_CLONES void BandLimitedHold::process(int n, WindowedRing<32>& antiAliasRing, const SampleClock* clocks,
+                                             const float* in, float* out, const HoldSettings& settings) noexcept
+{
+    // Copies that the stores below cannot alias, so they stay in registers.
+    const HoldSettings s = settings;
+    const Quantiser quantise(s.quantiserSteps, s.maxLevel);
+    DeviceClock c = clock;
+    float held = heldValue;
+    DeviceClock::Tick tick = lastTick;
+    const auto run = [&](auto fastDevice) {
+        for (int i = 0; i < n; ++i)
+        {
+            const std::uint32_t ringIndex = clocks[i].ringIndex;
+            out[i] = advance<decltype(fastDevice)::value>(*this, c, held, tick, antiAliasRing, ringIndex, in[i], s,
+                                                          quantise);
+            antiAliasRing.write(ringIndex, in[i]);
+        }
+    };
+    if (s.fastDevice)
+        run(std::true_type {});
+    else
+        run(std::false_type {});
+    clock = c;
+    heldValue = held;
+    lastTick = tick;
 }

@@ -24,22 +24,38 @@ float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t
 
 namespace
 {
+// The last tick's phase and what it led to. A device's ticks begin at a few
+// phases (a device at the working rate at only one), so a tick at the same
+// phase as the one before skips computing Z and finding its taps.
+struct LastTickPhase
+{
+    int phase = -1; // no phase is negative
+    float tickFraction = 0.0f;
+    const TickTapCache::Taps* taps = nullptr;
+};
+
 // One sample of the hold; clock and heldValue are passed in so that a pass
 // keeps them in registers.
 template <bool fastDevice>
-inline float advance(BandLimitedHold& h, DeviceClock& clock, float& heldValue, DeviceClock::Tick& tick,
+inline float advance(BandLimitedHold& h, DeviceClock& clock, float& heldValue, LastTickPhase& last, bool& ticked,
                      const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex, float current,
                      const HoldSettings& settings, const Quantiser& quantise) noexcept
 {
-    tick = clock.advance(settings.deviceStep, settings.rateStep, fastDevice);
+    const int previousPhase = clock.devicePhase;
+    ticked = clock.step(settings.deviceStep, settings.rateStep, fastDevice);
 
     // The due sum stays in a register: reading it back from the cells just
     // written would wait on those stores.
     float residual = h.stepResiduals.due(ringIndex);
-    if (tick.ticked)
+    if (ticked)
     {
-        const TickTapCache::Taps& taps
-            = h.tapCache.forFraction(tick.tickFraction, CoreTables::sincKernel, CoreTables::stepIntegral);
+        if (previousPhase != last.phase)
+        {
+            last.phase = previousPhase;
+            last.tickFraction = DeviceClock::tickFraction(previousPhase, settings.deviceStep, settings.rateStep);
+            last.taps = &h.tapCache.forFraction(last.tickFraction, CoreTables::sincKernel, CoreTables::stepIntegral);
+        }
+        const TickTapCache::Taps& taps = *last.taps;
         // Tap m pairs with the sample 32 - m back, so the kernel's centre
         // (at m = 16 + Z) lands 15 samples before the tick instant.
         const float v = TapInterpolation::dotWithLast(taps.kernel, antiAliasRing.window(ringIndex), current);
@@ -63,9 +79,14 @@ float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t
                             const HoldSettings& settings) noexcept
 {
     const Quantiser quantise(settings.quantiserSteps, settings.maxLevel);
-    return settings.fastDevice
-               ? advance<true>(*this, clock, heldValue, lastTick, antiAliasRing, ringIndex, current, settings, quantise)
-               : advance<false>(*this, clock, heldValue, lastTick, antiAliasRing, ringIndex, current, settings, quantise);
+    LastTickPhase last;
+    bool ticked = false;
+    const float out = settings.fastDevice ? advance<true>(*this, clock, heldValue, last, ticked, antiAliasRing,
+                                                          ringIndex, current, settings, quantise)
+                                          : advance<false>(*this, clock, heldValue, last, ticked, antiAliasRing,
+                                                           ringIndex, current, settings, quantise);
+    lastTick = { ticked, ticked ? last.tickFraction : 0.0f };
+    return out;
 }
 
 MVT_VEX_CLONES void BandLimitedHold::process(int n, WindowedRing<32>& antiAliasRing, const SampleClock* clocks,
@@ -76,13 +97,14 @@ MVT_VEX_CLONES void BandLimitedHold::process(int n, WindowedRing<32>& antiAliasR
     const Quantiser quantise(s.quantiserSteps, s.maxLevel);
     DeviceClock c = clock;
     float held = heldValue;
-    DeviceClock::Tick tick = lastTick;
+    LastTickPhase last;
+    bool ticked = lastTick.ticked;
     const auto run = [&](auto fastDevice) {
         for (int i = 0; i < n; ++i)
         {
             const std::uint32_t ringIndex = clocks[i].ringIndex;
-            out[i] = advance<decltype(fastDevice)::value>(*this, c, held, tick, antiAliasRing, ringIndex, in[i], s,
-                                                          quantise);
+            out[i] = advance<decltype(fastDevice)::value>(*this, c, held, last, ticked, antiAliasRing, ringIndex,
+                                                          in[i], s, quantise);
             antiAliasRing.write(ringIndex, in[i]);
         }
     };
@@ -92,5 +114,5 @@ MVT_VEX_CLONES void BandLimitedHold::process(int n, WindowedRing<32>& antiAliasR
         run(std::false_type {});
     clock = c;
     heldValue = held;
-    lastTick = tick;
+    lastTick = { ticked, ticked ? last.tickFraction : 0.0f };
 }

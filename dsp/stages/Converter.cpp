@@ -54,18 +54,24 @@ MVT_VEX_CLONES void Converter::process(int n, float* signal, const SmoothedContr
         p.driveOut[i] = device.driveCurve ? driven : x * g * 0.5f;
     }
 
+    // The filters' states are copied in and out around each loop: held in a
+    // local, they stay in registers instead of being stored on every sample.
+    AntiAliasFilters a = antiAlias;
     for (int i = 0; i < n; ++i)
-        p.antiAliasOut[i] = antiAlias.process(p.driveOut[i], block, rates);
+        p.antiAliasOut[i] = a.process(p.driveOut[i], block, rates);
+    antiAlias = a;
 
     hold.process(n, antiAliasRing, clocks, p.antiAliasOut, p.holdOut, block.hold);
 
+    ReconstructionFilters r = reconstruction;
     for (int i = 0; i < n; ++i)
     {
-        const float reconstructed = reconstruction.process(p.holdOut[i], block, rates);
+        const float reconstructed = r.process(p.holdOut[i], block, rates);
         p.reconOut[i] = device.reconstruction == ReconstructionPath::cleanDelay
                             ? inputRing.read(clocks[i].ringIndex, pathDelay) * 0.5f
                             : reconstructed;
     }
+    reconstruction = r;
 
     for (int i = 0; i < n; ++i)
     {

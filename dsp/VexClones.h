@@ -12,3 +12,11 @@
 #else
 #define MVT_VEX_CLONES
 #endif
+
+// For what such a loop calls: a copy that is not inlined is built for plain
+// x86-64 only.
+#if defined(__GNUC__)
+#define MVT_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define MVT_ALWAYS_INLINE
+#endif

@@ -57,20 +57,24 @@ MVT_VEX_CLONES void Converter::process(int n, float* signal, const SmoothedContr
     // The filters' states are copied in and out around each loop: held in a
     // local, they stay in registers instead of being stored on every sample.
     AntiAliasFilters a = antiAlias;
-    for (int i = 0; i < n; ++i)
-        p.antiAliasOut[i] = a.process(p.driveOut[i], block, rates);
+    withPath(device.antiAlias, [&](auto path) MVT_ALWAYS_INLINE {
+        for (int i = 0; i < n; ++i)
+            p.antiAliasOut[i] = a.process<path()>(p.driveOut[i], block, rates);
+    });
     antiAlias = a;
 
     hold.process(n, antiAliasRing, clocks, p.antiAliasOut, p.holdOut, block.hold);
 
     ReconstructionFilters r = reconstruction;
-    for (int i = 0; i < n; ++i)
-    {
-        const float reconstructed = r.process(p.holdOut[i], block, rates);
-        p.reconOut[i] = device.reconstruction == ReconstructionPath::cleanDelay
-                            ? inputRing.read(clocks[i].ringIndex, pathDelay) * 0.5f
-                            : reconstructed;
-    }
+    withPath(device.reconstruction, [&](auto path) MVT_ALWAYS_INLINE {
+        for (int i = 0; i < n; ++i)
+        {
+            const float reconstructed = r.process<path()>(p.holdOut[i], block, rates);
+            p.reconOut[i] = path() == ReconstructionPath::cleanDelay
+                                ? inputRing.read(clocks[i].ringIndex, pathDelay) * 0.5f
+                                : reconstructed;
+        }
+    });
     reconstruction = r;
 
     for (int i = 0; i < n; ++i)

@@ -77,11 +77,14 @@ MVT_VEX_CLONES void Converter::process(int n, float* signal, const SmoothedContr
     });
     reconstruction = r;
 
+    AmigaOutputFilters am = amiga;
+    const AmigaOutputTerms amigaTerms(block, rates);
     for (int i = 0; i < n; ++i)
     {
-        p.amigaOut[i] = amiga.process(p.reconOut[i], block, rates);
+        p.amigaOut[i] = am.process(p.reconOut[i], amigaTerms);
         signal[i] = p.amigaOut[i] * outputGain(smoothed[i].outputGain);
     }
+    amiga = am;
 
     const int last = n - 1;
     signals = { p.driveOut[last], p.antiAliasOut[last], p.holdOut[last],

@@ -176,6 +176,23 @@ struct ReconstructionFilters
     }
 };
 
+// What the Amiga's output filters read from the block and the rate, copied
+// out once per pass so that the samples' stores cannot alias it.
+struct AmigaOutputTerms
+{
+    MatchedDesign::OnePoleCoefficients lowpass;
+    PrewarpedHighpassTerms highpass;
+    PolePairCoefficients led;
+    bool amigaFilters;
+    bool ledFilter;
+
+    AmigaOutputTerms(const ConverterBlock& block, const ConverterRates& rates) noexcept
+        : lowpass(block.amigaLowpass), highpass(block.amigaHighpass), led(rates.led),
+          amigaFilters(block.device.amigaFilters), ledFilter(block.device.ledFilter)
+    {
+    }
+};
+
 // The Amiga's output filters on reconOut: low-pass and high-pass for the
 // Amiga devices, and the LED filter on top for Amiga+LED.
 struct AmigaOutputFilters
@@ -184,12 +201,12 @@ struct AmigaOutputFilters
     DcBlocker highpass;
     MatchedPolePair led;
 
-    float process(float reconOut, const ConverterBlock& block, const ConverterRates& rates) noexcept
+    float process(float reconOut, const AmigaOutputTerms& t) noexcept
     {
-        const float u = lowpass.process(reconOut, block.amigaLowpass);
-        const float h = highpass.process(u, block.amigaHighpass);
-        const float e = block.device.amigaFilters ? h : reconOut;
-        const float ledOut = led.processDelayed(e, rates.led);
-        return block.device.ledFilter ? ledOut : e;
+        const float u = lowpass.process(reconOut, t.lowpass);
+        const float h = highpass.process(u, t.highpass);
+        const float e = t.amigaFilters ? h : reconOut;
+        const float ledOut = led.processDelayed(e, t.led);
+        return t.ledFilter ? ledOut : e;
     }
 };

@@ -37,7 +37,8 @@ float Converter::step(float inputSum, const SampleContext& context) noexcept
     return signal;
 }
 
-MVT_VEX_CLONES void Converter::process(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept
+MVT_VEX_CLONES void Converter::process(int n, float* signal, const SmoothedControls* smoothed,
+                                       const SampleClock* clocks) noexcept
 {
     if (n <= 0)
         return;

@@ -3,8 +3,8 @@
 #include <type_traits>
 
 #include "../../CoreTables.h"
-#include "Quantiser.h"
 #include "../../VexClones.h"
+#include "Quantiser.h"
 
 void BandLimitedHold::clear() noexcept
 {
@@ -37,9 +37,9 @@ struct LastTickPhase
 // One sample of the hold; clock and heldValue are passed in so that a pass
 // keeps them in registers.
 template <bool fastDevice>
-inline float advance(BandLimitedHold& h, DeviceClock& clock, float& heldValue, LastTickPhase& last, bool& ticked,
-                     const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex, float current,
-                     const HoldSettings& settings, const Quantiser& quantise) noexcept
+inline MVT_ALWAYS_INLINE float advance(BandLimitedHold& h, DeviceClock& clock, float& heldValue, LastTickPhase& last,
+                                       bool& ticked, const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex,
+                                       float current, const HoldSettings& settings, const Quantiser& quantise) noexcept
 {
     const int previousPhase = clock.devicePhase;
     ticked = clock.step(settings.deviceStep, settings.rateStep, fastDevice);
@@ -92,6 +92,8 @@ float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t
 MVT_VEX_CLONES void BandLimitedHold::process(int n, WindowedRing<32>& antiAliasRing, const SampleClock* clocks,
                                              const float* in, float* out, const HoldSettings& settings) noexcept
 {
+    if (n <= 0)
+        return;
     // Copies that the stores below cannot alias, so they stay in registers.
     const HoldSettings s = settings;
     const Quantiser quantise(s.quantiserSteps, s.maxLevel);
@@ -99,7 +101,7 @@ MVT_VEX_CLONES void BandLimitedHold::process(int n, WindowedRing<32>& antiAliasR
     float held = heldValue;
     LastTickPhase last;
     bool ticked = lastTick.ticked;
-    const auto run = [&](auto fastDevice) {
+    const auto run = [&](auto fastDevice) MVT_ALWAYS_INLINE {
         for (int i = 0; i < n; ++i)
         {
             const std::uint32_t ringIndex = clocks[i].ringIndex;

@@ -4,7 +4,7 @@
 // with AVX, the right copy chosen once at load time. The passes are mostly
 // SSE arithmetic on values used several times over; the VEX encoding's
 // three-operand forms drop the register copies and memory-operand loads the
-// two-operand forms need (about a sixth of the converter's instructions).
+// two-operand forms need (about a fifth of the converter's own instructions).
 // The target has no FMA, so every operation stays the same IEEE operation and
 // both copies give the same bits.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(MVT_NO_SSE)

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "../VexClones.h"
+
 void Converter::setRate(float fs) noexcept
 {
     rates = ConverterRates::forRate(fs);
@@ -35,7 +37,8 @@ float Converter::step(float inputSum, const SampleContext& context) noexcept
     return signal;
 }
 
-void Converter::process(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept
+MVT_VEX_CLONES void Converter::process(int n, float* signal, const SmoothedControls* smoothed,
+                                       const SampleClock* clocks) noexcept
 {
     if (n <= 0)
         return;
@@ -52,29 +55,37 @@ void Converter::process(int n, float* signal, const SmoothedControls* smoothed, 
         p.driveOut[i] = device.driveCurve ? driven : x * g * 0.5f;
     }
 
-    for (int i = 0; i < n; ++i)
-        p.antiAliasOut[i] = antiAlias.process(p.driveOut[i], block, rates);
+    // The filters' states are copied in and out around each loop: held in a
+    // local, they stay in registers instead of being stored on every sample.
+    AntiAliasFilters a = antiAlias;
+    withPath(device.antiAlias, [&](auto path) MVT_ALWAYS_INLINE {
+        for (int i = 0; i < n; ++i)
+            p.antiAliasOut[i] = a.process<path()>(p.driveOut[i], block, rates);
+    });
+    antiAlias = a;
 
+    hold.process(n, antiAliasRing, clocks, p.antiAliasOut, p.holdOut, block.hold);
+
+    ReconstructionFilters r = reconstruction;
+    withPath(device.reconstruction, [&](auto path) MVT_ALWAYS_INLINE {
+        for (int i = 0; i < n; ++i)
+        {
+            const float reconstructed = r.process<path()>(p.holdOut[i], block, rates);
+            p.reconOut[i] = path() == ReconstructionPath::cleanDelay
+                                ? inputRing.read(clocks[i].ringIndex, pathDelay) * 0.5f
+                                : reconstructed;
+        }
+    });
+    reconstruction = r;
+
+    AmigaOutputFilters am = amiga;
+    const AmigaOutputTerms amigaTerms(block, rates);
     for (int i = 0; i < n; ++i)
     {
-        const std::uint32_t ringIndex = clocks[i].ringIndex;
-        p.holdOut[i] = hold.step(antiAliasRing, ringIndex, p.antiAliasOut[i], block.hold);
-        antiAliasRing.write(ringIndex, p.antiAliasOut[i]);
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        const float reconstructed = reconstruction.process(p.holdOut[i], block, rates);
-        p.reconOut[i] = device.reconstruction == ReconstructionPath::cleanDelay
-                            ? inputRing.read(clocks[i].ringIndex, pathDelay) * 0.5f
-                            : reconstructed;
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        p.amigaOut[i] = amiga.process(p.reconOut[i], block, rates);
+        p.amigaOut[i] = am.process(p.reconOut[i], amigaTerms);
         signal[i] = p.amigaOut[i] * outputGain(smoothed[i].outputGain);
     }
+    amiga = am;
 
     const int last = n - 1;
     signals = { p.driveOut[last], p.antiAliasOut[last], p.holdOut[last],

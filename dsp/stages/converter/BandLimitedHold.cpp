@@ -1,6 +1,9 @@
 #include "BandLimitedHold.h"
 
+#include <type_traits>
+
 #include "../../CoreTables.h"
+#include "../../VexClones.h"
 #include "Quantiser.h"
 
 void BandLimitedHold::clear() noexcept
@@ -19,33 +22,99 @@ float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t
     return step(antiAliasRing, ringIndex, antiAliasRing.read(ringIndex, 0), settings);
 }
 
-float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex, float current,
-                            const HoldSettings& settings) noexcept
+namespace
 {
-    const DeviceClock::Tick tick = clock.advance(settings.deviceStep, settings.rateStep, settings.fastDevice);
-    lastTick = tick;
+// The last tick's phase and what it led to. A device's ticks begin at a few
+// phases (a device at the working rate at only one), so a tick at the same
+// phase as the one before skips computing Z and finding its taps.
+struct LastTickPhase
+{
+    int phase = -1; // no phase is negative
+    float tickFraction = 0.0f;
+    const TickTapCache::Taps* taps = nullptr;
+};
+
+// One sample of the hold; clock and heldValue are passed in so that a pass
+// keeps them in registers.
+template <bool fastDevice>
+inline MVT_ALWAYS_INLINE float advance(BandLimitedHold& h, DeviceClock& clock, float& heldValue, LastTickPhase& last,
+                                       bool& ticked, const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex,
+                                       float current, const HoldSettings& settings, const Quantiser& quantise) noexcept
+{
+    const int previousPhase = clock.devicePhase;
+    ticked = clock.step(settings.deviceStep, settings.rateStep, fastDevice);
 
     // The due sum stays in a register: reading it back from the cells just
     // written would wait on those stores.
-    float residual = stepResiduals.due(ringIndex);
-    if (tick.ticked)
+    float residual = h.stepResiduals.due(ringIndex);
+    if (ticked)
     {
-        const TickTapCache::Taps& taps
-            = tapCache.forFraction(tick.tickFraction, CoreTables::sincKernel, CoreTables::stepIntegral);
+        if (previousPhase != last.phase)
+        {
+            last.phase = previousPhase;
+            last.tickFraction = DeviceClock::tickFraction(previousPhase, settings.deviceStep, settings.rateStep);
+            last.taps = &h.tapCache.forFraction(last.tickFraction, CoreTables::sincKernel, CoreTables::stepIntegral);
+        }
+        const TickTapCache::Taps& taps = *last.taps;
         // Tap m pairs with the sample 32 - m back, so the kernel's centre
         // (at m = 16 + Z) lands 15 samples before the tick instant.
         const float v = TapInterpolation::dotWithLast(taps.kernel, antiAliasRing.window(ringIndex), current);
 
         const float previous = heldValue;
-        heldValue = quantise(v, settings.quantiserSteps, settings.maxLevel);
+        heldValue = quantise(v);
         const float height = heldValue - previous; // D
         if (height != 0.0f)
-            residual = stepResiduals.add(ringIndex, taps.stepResidual, height);
+            residual = h.stepResiduals.add(ringIndex, taps.stepResidual, height);
     }
-    heldRing.write(ringIndex, heldValue);
-    stepResiduals.take(ringIndex);
+    h.heldRing.write(ringIndex, heldValue);
+    h.stepResiduals.take(ringIndex);
 
-    if (settings.fastDevice)
-        return quantise(antiAliasRing.read(ringIndex, delay), settings.quantiserSteps, settings.maxLevel);
-    return heldRing.read(ringIndex, centredAfter) + residual;
+    if (fastDevice)
+        return quantise(antiAliasRing.read(ringIndex, BandLimitedHold::delay));
+    return h.heldRing.read(ringIndex, BandLimitedHold::centredAfter) + residual;
+}
+} // namespace
+
+float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex, float current,
+                            const HoldSettings& settings) noexcept
+{
+    const Quantiser quantise(settings.quantiserSteps, settings.maxLevel);
+    LastTickPhase last;
+    bool ticked = false;
+    const float out = settings.fastDevice ? advance<true>(*this, clock, heldValue, last, ticked, antiAliasRing,
+                                                          ringIndex, current, settings, quantise)
+                                          : advance<false>(*this, clock, heldValue, last, ticked, antiAliasRing,
+                                                           ringIndex, current, settings, quantise);
+    lastTick = { ticked, ticked ? last.tickFraction : 0.0f };
+    return out;
+}
+
+MVT_VEX_CLONES void BandLimitedHold::process(int n, WindowedRing<32>& antiAliasRing, const SampleClock* clocks,
+                                             const float* in, float* out, const HoldSettings& settings) noexcept
+{
+    if (n <= 0)
+        return;
+    // Copies that the stores below cannot alias, so they stay in registers.
+    const HoldSettings s = settings;
+    const Quantiser quantise(s.quantiserSteps, s.maxLevel);
+    DeviceClock c = clock;
+    float held = heldValue;
+    LastTickPhase last;
+    bool ticked = lastTick.ticked;
+    const auto run = [&](auto fastDevice) MVT_ALWAYS_INLINE {
+        for (int i = 0; i < n; ++i)
+        {
+            const std::uint32_t ringIndex = clocks[i].ringIndex;
+            out[i] = advance<decltype(fastDevice)::value>(*this, c, held, last, ticked, antiAliasRing, ringIndex,
+                                                          in[i], s, quantise);
+            antiAliasRing.write(ringIndex, in[i]);
+        }
+    };
+    if (s.fastDevice)
+        run(std::true_type {});
+    else
+        run(std::false_type {});
+    clock = c;
+    heldValue = held;
+    lastTick = { ticked, ticked ? last.tickFraction : 0.0f };
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "../../SampleClock.h"
 #include "../../blocks/Ring.h"
 #include "../../blocks/WindowedRing.h"
 #include "DeviceClock.h"
@@ -48,4 +49,8 @@ struct BandLimitedHold
     // The same, with the current sample's entry (current) not yet written.
     float step(const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex, float current,
                const HoldSettings& settings) noexcept;
+    // The same for a pass of n samples, each entry written to antiAliasRing
+    // after its own sample.
+    void process(int n, WindowedRing<32>& antiAliasRing, const SampleClock* clocks, const float* in, float* out,
+                 const HoldSettings& settings) noexcept;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <type_traits>
+
+#include "../../VexClones.h"
 #include "../../blocks/BilinearSection.h"
 #include "../../blocks/DcBlocker.h"
 #include "../../blocks/MatchedOnePole.h"
@@ -63,6 +66,40 @@ struct ConverterBlock
     static ConverterBlock forControls(const ControlValues& controls, const ConverterRates& rates) noexcept;
 };
 
+// Call run(path) with the device's path as a compile-time constant, so that
+// a pass chooses it once rather than on every sample.
+template <typename Run>
+inline MVT_ALWAYS_INLINE void withPath(AntiAliasPath path, Run&& run) noexcept
+{
+    using P = AntiAliasPath;
+    switch (path)
+    {
+    case P::unfiltered: run(std::integral_constant<P, P::unfiltered> {}); return;
+    case P::s1000Elliptic: run(std::integral_constant<P, P::s1000Elliptic> {}); return;
+    case P::s1000LowRate: run(std::integral_constant<P, P::s1000LowRate> {}); return;
+    case P::polePairs: run(std::integral_constant<P, P::polePairs> {}); return;
+    case P::deviceElliptic: run(std::integral_constant<P, P::deviceElliptic> {}); return;
+    case P::fixedElliptic: break;
+    }
+    run(std::integral_constant<P, P::fixedElliptic> {});
+}
+
+template <typename Run>
+inline MVT_ALWAYS_INLINE void withPath(ReconstructionPath path, Run&& run) noexcept
+{
+    using P = ReconstructionPath;
+    switch (path)
+    {
+    case P::cleanDelay: run(std::integral_constant<P, P::cleanDelay> {}); return;
+    case P::s1000Voicing: run(std::integral_constant<P, P::s1000Voicing> {}); return;
+    case P::s1000LowRate: run(std::integral_constant<P, P::s1000LowRate> {}); return;
+    case P::halfRateElliptic: run(std::integral_constant<P, P::halfRateElliptic> {}); return;
+    case P::deviceElliptic: run(std::integral_constant<P, P::deviceElliptic> {}); return;
+    case P::heldValue: break;
+    }
+    run(std::integral_constant<P, P::heldValue> {});
+}
+
 struct AntiAliasFilters
 {
     BilinearSectionLanes stages[4];
@@ -70,6 +107,9 @@ struct AntiAliasFilters
     BilinearSection secondDeviceElliptic[2]; // sections 1 and 2 of the second device elliptic
     MatchedPolePair polePairs[2];            // after the fixed elliptic
 
+    // The device's path is a template argument so that a pass picks it once:
+    // every chain runs whichever it is.
+    template <AntiAliasPath path>
     float process(float driveOut, const ConverterBlock& block, const ConverterRates& rates) noexcept
     {
         namespace L = AntiAliasLane;
@@ -88,16 +128,18 @@ struct AntiAliasFilters
             secondDeviceElliptic[0].process(fourth.get<L::secondDeviceElliptic>(), block.deviceElliptic.section[1]),
             block.deviceElliptic.section[2]);
 
-        switch (block.device.antiAlias)
-        {
-        case AntiAliasPath::unfiltered: return driveOut;
-        case AntiAliasPath::s1000Elliptic: return fourth.get<L::s1000EllipticLast>();
-        case AntiAliasPath::s1000LowRate: return fourth.get<L::s1000LowRateLast>();
-        case AntiAliasPath::polePairs: return polePairOut;
-        case AntiAliasPath::deviceElliptic: return deviceEllipticOut;
-        case AntiAliasPath::fixedElliptic: break;
-        }
-        return fixedOut;
+        if constexpr (path == AntiAliasPath::unfiltered)
+            return driveOut;
+        else if constexpr (path == AntiAliasPath::s1000Elliptic)
+            return fourth.get<L::s1000EllipticLast>();
+        else if constexpr (path == AntiAliasPath::s1000LowRate)
+            return fourth.get<L::s1000LowRateLast>();
+        else if constexpr (path == AntiAliasPath::polePairs)
+            return polePairOut;
+        else if constexpr (path == AntiAliasPath::deviceElliptic)
+            return deviceEllipticOut;
+        else
+            return fixedOut;
     }
 };
 
@@ -107,6 +149,8 @@ struct ReconstructionFilters
     FirstOrderLowpass s1000LowRatePole;
     BilinearSection s1000VoicingEllipticLast; // the voicing's elliptic, section 2
 
+    // cleanDelay's output is not the hold's: the caller reads the input ring.
+    template <ReconstructionPath path>
     float process(float holdOut, const ConverterBlock& block, const ConverterRates& rates) noexcept
     {
         namespace L = ReconstructionLane;
@@ -119,16 +163,33 @@ struct ReconstructionFilters
         const float voicingOut = s1000VoicingEllipticLast.process(fourth.get<L::s1000VoicingElliptic>(),
                                                                   rates.fixedElliptic.section[2]);
 
-        switch (block.device.reconstruction)
-        {
-        case ReconstructionPath::s1000Voicing: return voicingOut;
-        case ReconstructionPath::s1000LowRate: return fourth.get<L::s1000LowRateLast>();
-        case ReconstructionPath::halfRateElliptic: return third.get<L::halfRateElliptic>();
-        case ReconstructionPath::deviceElliptic: return third.get<L::deviceElliptic>();
-        case ReconstructionPath::cleanDelay:
-        case ReconstructionPath::heldValue: break;
-        }
-        return holdOut;
+        if constexpr (path == ReconstructionPath::s1000Voicing)
+            return voicingOut;
+        else if constexpr (path == ReconstructionPath::s1000LowRate)
+            return fourth.get<L::s1000LowRateLast>();
+        else if constexpr (path == ReconstructionPath::halfRateElliptic)
+            return third.get<L::halfRateElliptic>();
+        else if constexpr (path == ReconstructionPath::deviceElliptic)
+            return third.get<L::deviceElliptic>();
+        else
+            return holdOut;
+    }
+};
+
+// What the Amiga's output filters read from the block and the rate, copied
+// out once per pass so that the samples' stores cannot alias it.
+struct AmigaOutputTerms
+{
+    MatchedDesign::OnePoleCoefficients lowpass;
+    PrewarpedHighpassTerms highpass;
+    PolePairCoefficients led;
+    bool amigaFilters;
+    bool ledFilter;
+
+    AmigaOutputTerms(const ConverterBlock& block, const ConverterRates& rates) noexcept
+        : lowpass(block.amigaLowpass), highpass(block.amigaHighpass), led(rates.led),
+          amigaFilters(block.device.amigaFilters), ledFilter(block.device.ledFilter)
+    {
     }
 };
 
@@ -140,12 +201,12 @@ struct AmigaOutputFilters
     DcBlocker highpass;
     MatchedPolePair led;
 
-    float process(float reconOut, const ConverterBlock& block, const ConverterRates& rates) noexcept
+    float process(float reconOut, const AmigaOutputTerms& t) noexcept
     {
-        const float u = lowpass.process(reconOut, block.amigaLowpass);
-        const float h = highpass.process(u, block.amigaHighpass);
-        const float e = block.device.amigaFilters ? h : reconOut;
-        const float ledOut = led.processDelayed(e, rates.led);
-        return block.device.ledFilter ? ledOut : e;
+        const float u = lowpass.process(reconOut, t.lowpass);
+        const float h = highpass.process(u, t.highpass);
+        const float e = t.amigaFilters ? h : reconOut;
+        const float ledOut = led.processDelayed(e, t.led);
+        return t.ledFilter ? ledOut : e;
     }
 };

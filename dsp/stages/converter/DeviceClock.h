@@ -13,10 +13,10 @@ struct DeviceClock
         float tickFraction; // Z, on a tick: where in the past sample it fell, (0, 1]
     };
 
-    Tick advance(int deviceStep, int rateStep, bool fastDevice) noexcept
+    // Moves the phase on by one sample; true if the device ticked in it.
+    bool step(int deviceStep, int rateStep, bool fastDevice) noexcept
     {
-        const int previous = devicePhase;
-        const int s = previous + deviceStep;
+        const int s = devicePhase + deviceStep;
         const bool ticked = s >= rateStep;
         // A device faster than the working rate ticks on every sample and
         // would run its phase up without bound (and overflow). While it is
@@ -30,10 +30,23 @@ struct DeviceClock
             const int next = ticked ? s - rateStep : s;
             devicePhase = next < rateStep ? next : rateStep;
         }
-        if (!ticked)
-            return { false, 0.0f };
+        return ticked;
+    }
+
+    // Z of a tick in the sample that began at phase `previous`: a function of
+    // the phase alone while the steps stay the same.
+    static float tickFraction(int previous, int deviceStep, int rateStep) noexcept
+    {
         const float z = float(rateStep - previous) / float(deviceStep);
         const float upper = z < 1.0f ? z : 1.0f;
-        return { true, upper > 0.000001f ? upper : 0.000001f };
+        return upper > 0.000001f ? upper : 0.000001f;
+    }
+
+    Tick advance(int deviceStep, int rateStep, bool fastDevice) noexcept
+    {
+        const int previous = devicePhase;
+        if (!step(deviceStep, rateStep, fastDevice))
+            return { false, 0.0f };
+        return { true, tickFraction(previous, deviceStep, rateStep) };
     }
 };

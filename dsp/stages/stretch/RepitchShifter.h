@@ -89,7 +89,7 @@ private:
     template <int Capacity>
     static float tap(const CircularStore<Capacity>& store, float position, int base, int storeLength) noexcept
     {
-        const float whole = std::floor(position);
-        return readInterpolated(store, truncateToIndex(whole) + base, storeLength, position - whole);
+        const FlooredIndex whole = floorToIndex(position);
+        return readInterpolated(store, whole.index + base, storeLength, position - whole.whole);
     }
 };

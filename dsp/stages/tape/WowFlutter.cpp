@@ -30,7 +30,6 @@ float belowNyquist(float angle) noexcept
 {
     return angle < Angles::ceilingAngle ? angle : Angles::ceilingAngle;
 }
-
 } // namespace
 
 void WowFlutter::setRate(float sampleRate) noexcept

@@ -29,6 +29,7 @@ void TapeStop::setRate(float sampleRate) noexcept
     envelopeInput = 1.0f - envelopeCoefficient;
     tapeStopBuffer.zero(storeLength);
     designedFor.forget();
+    parked = false;
 }
 
 void TapeStop::clear() noexcept
@@ -44,12 +45,14 @@ void TapeStop::clear() noexcept
     playerActive = false;
     tapeSpeed = 0.0f;
     playerOut = 0.0f;
+    parked = false;
 }
 
 void TapeStop::beginBlock(const ControlValues& controls) noexcept
 {
     if (!designedFor.changed(controls))
         return;
+    parked = false;
     latchOn = controls.latch > 0.5f;
     latchOff = controls.latch < 0.5f;
     loopOn = controls.loop > 0.5f;
@@ -62,19 +65,16 @@ void TapeStop::beginBlock(const ControlValues& controls) noexcept
     twoStopPeriods = 2.0f * stopPeriod;
 }
 
-float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
+inline TapeStop::PlayerPosition TapeStop::stayParked() noexcept
 {
-    // Engagement reads the latch as it was before this sample's press, so a
-    // latched press engages one sample later than a momentary one.
-    const float latchedBefore = stopLatch.latched;
-    stopLatch.update(tapeStopValue, latchOff);
+    const int w = tapeStopWrite;
+    tapeStopWrite = wrapped(w + 1);
+    tapeStopRead = wrapped(storeLength + w - 1);
+    return { w, wrapped(storeLength + w - 2), 0.0f };
+}
 
-    const float latchGate = latchOn ? latchedBefore : 1.0f;
-    if (loopOn)
-        stopEngaged = int(float(stopPeriod > loopCounter) * latchGate) != 0;
-    else
-        stopEngaged = latchOn ? int(latchedBefore) != 0 : stopHeld;
-
+inline TapeStop::PlayerPosition TapeStop::moveTape(float curve) noexcept
+{
     if (stopEngaged)
     {
         const float next = stopProgress + inverseStopPeriod;
@@ -89,7 +89,6 @@ float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
     loopCounter = loopOn && loopCounter < twoStopPeriods ? loopCounter + 1.0f : 0.0f;
 
     // Idle, or at a standstill, with the curve settled: the same speed again.
-    const float curve = context.smoothed.stopCurve;
     if (!(speedValid && sameBits(stopProgress, speedProgress) && sameBits(curve, speedCurve)))
     {
         tapeSpeedValue = tapeSpeedFor(stopProgress, curve);
@@ -134,11 +133,40 @@ float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
         tapeStopFrac = 0.0f;
     }
 
-    tapeStopBuffer.write(w, tapeMixOut);
+    // Released at full speed with the envelope gone: from here on, while
+    // the stop stays released, the progress and the envelope stay +0, the
+    // loop counter 0, and the player one behind the write, so next time the
+    // player reads two and one samples back with a fraction of 0.
+    parked = !loopOn && sameBits(stopProgress, 0.0f) && sameBits(stopEnvelope, 0.0f) && !playerActive &&
+             tapeSpeed >= fullSpeed;
+    return { w, base, previousFrac };
+}
 
-    const float here = tapeStopBuffer.read(base);
-    const float after = tapeStopBuffer.read(wrapped(base + 1));
-    playerOut = here + (after - here) * previousFrac;
+float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
+{
+    // Engagement reads the latch as it was before this sample's press, so a
+    // latched press engages one sample later than a momentary one.
+    const float latchedBefore = stopLatch.latched;
+    stopLatch.update(tapeStopValue, latchOff);
+
+    const float latchGate = latchOn ? latchedBefore : 1.0f;
+    if (loopOn)
+        stopEngaged = int(float(stopPeriod > loopCounter) * latchGate) != 0;
+    else
+        stopEngaged = latchOn ? int(latchedBefore) != 0 : stopHeld;
+
+    // Parked and still released, with the curve settled: the control side
+    // would leave every value as it is but move the write on, with the
+    // player one behind it.
+    const float curve = context.smoothed.stopCurve;
+    const PlayerPosition position =
+        parked && !stopEngaged && sameBits(curve, speedCurve) ? stayParked() : moveTape(curve);
+
+    tapeStopBuffer.write(position.write, tapeMixOut);
+
+    const float here = tapeStopBuffer.read(position.base);
+    const float after = tapeStopBuffer.read(wrapped(position.base + 1));
+    playerOut = here + (after - here) * position.previousFrac;
 
     const float scaledSpeed = silenceSpeedFactor * tapeSpeed;
     const float audible = scaledSpeed < 1.0f ? scaledSpeed : 1.0f;

@@ -49,6 +49,7 @@ struct TapeStop
     float speedProgress = 0.0f;
     float speedCurve = 0.0f;
     float tapeSpeedValue = 1.0f;
+    bool parked = false; // see moveTape
 
     // The last sample's intermediate values, kept for inspection.
     bool stopEngaged = false;
@@ -59,6 +60,18 @@ struct TapeStop
     CircularStore<1920000> tapeStopBuffer; // 10 s at 192 kHz
 
 private:
+    // Where this sample is written, and where and how far between two
+    // entries the player reads.
+    struct PlayerPosition
+    {
+        int write;
+        int base;
+        float previousFrac;
+    };
+
+    PlayerPosition moveTape(float curve) noexcept;
+    PlayerPosition stayParked() noexcept;
+
     // Positions modulo storeLength. Every position the stage forms lies in
     // 0 .. 2 storeLength - 1, so one subtraction does what % would, cheaper.
     int wrapped(int position) const noexcept { return position < storeLength ? position : position - storeLength; }

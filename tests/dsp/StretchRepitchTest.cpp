@@ -545,6 +545,20 @@ TEST(StretchRepitch, SplittingBlocksChangesNothing)
     }
 }
 
+// The taps' floor by truncation must give std::floor's bits and index
+// everywhere, the signed zeros and the ends of its fast range included.
+TEST(StretchRepitch, FloorToIndexMatchesFloor)
+{
+    for (const float x : { 0.0f, -0.0f, 0.5f, -0.5f, -1.0f, 1.0f, -1e-30f, 1e-30f, -2.75f, 2.75f, 8388607.5f, -8388607.5f,
+                           8388608.0f, -8388609.0f, 1e9f, -1e9f, 3e9f, -3e9f, inf, -inf, notANumber })
+    {
+        const float whole = std::floor(x);
+        const FlooredIndex f = floorToIndex(x);
+        EXPECT_TRUE(sameBits(f.whole, whole)) << x;
+        EXPECT_EQ(f.index, truncateToIndex(whole)) << x;
+    }
+}
+
 TEST(StretchRepitch, NonFiniteValuesNeverReachTheStoreIndexing)
 {
     EXPECT_EQ(truncateToIndex(notANumber), 0);

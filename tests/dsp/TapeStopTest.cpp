@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SameBits.h"
 #include "StageRig.h"
 #include "dsp/CoreFixture.h"
 #include "stages/TapeStop.h"
@@ -573,4 +574,67 @@ TEST(TapeStopPlayer, FadesWithTheSquareOfTheSpeedBelowOneSixth)
     driver.block(eighthAt120);
     EXPECT_GT(fullSeen, 100);
     EXPECT_GT(quarterSeen, 0);
+}
+
+// Parked, the stage skips its control side. Beside a twin that never parks,
+// every output and the state must stay the same bits through presses after
+// parking, latched and momentary, a curve moving while parked, and a NaN and
+// signed zeros reaching the store.
+TEST(TapeStopParked, SameBitsAsWithoutTheShortcut)
+{
+    struct Phase
+    {
+        int length;
+        float tapeStop, latch, stopCurve, loop;
+    };
+    const Phase phases[] = {
+        { 40000, 0, 0, 0.5f, 0 }, { 9000, 1, 0, 0.5f, 0 },  { 40000, 0, 0, 0.5f, 0 }, { 5000, 1, 0, 0.5f, 0 },
+        { 40000, 0, 0, 0.9f, 0 }, { 3000, 0, 1, 0.9f, 0 },  { 20000, 1, 1, 0.9f, 0 }, { 40000, 0, 1, 0.2f, 0 },
+        { 9000, 1, 1, 0.2f, 0 },  { 40000, 0, 1, 0.2f, 0 }, { 5000, 0.3f, 0, 0.2f, 0 },
+        // A loop waiting for its latch counts on while the tape runs.
+        { 40000, 0, 1, 0.2f, 1 }, { 30000, 1, 1, 0.2f, 1 },
+    };
+    auto input = [](int n) {
+        if (n == 20000)
+            return std::nanf("");
+        if (n % 1000 < 3)
+            return n % 2 == 0 ? -0.0f : 0.0f;
+        return tone(n);
+    };
+    StageDriver parking, twin;
+    int n = 0;
+    int parkedSamples = 0;
+    // Controls per phase, in blocks of 512 as the frame would hand them over.
+    for (const Phase& phase : phases)
+    {
+        for (auto* d : { &parking, &twin })
+        {
+            d->controls.tapeStop = phase.tapeStop;
+            d->controls.latch = phase.latch;
+            d->controls.stopCurve = phase.stopCurve;
+            d->controls.loop = phase.loop;
+        }
+        for (int done = 0; done < phase.length;)
+        {
+            const int count = std::min(512, phase.length - done);
+            parking.beginBlock();
+            twin.beginBlock();
+            for (int k = 0; k < count; ++k, ++n)
+            {
+                parkedSamples += parking.stage->parked ? 1 : 0;
+                twin.stage->parked = false;
+                const float a = parking.step(input(n));
+                const float b = twin.step(input(n));
+                ASSERT_TRUE(sameBits(a, b)) << n << ": " << a << " against " << b;
+            }
+            done += count;
+        }
+        const TapeStop& p = *parking.stage;
+        const TapeStop& t = *twin.stage;
+        EXPECT_TRUE(sameBits(p.stopProgress, t.stopProgress) && sameBits(p.stopEnvelope, t.stopEnvelope) &&
+                    sameBits(p.tapeStopFrac, t.tapeStopFrac) && sameBits(p.playerOut, t.playerOut) &&
+                    p.tapeStopRead == t.tapeStopRead && p.tapeStopWrite == t.tapeStopWrite)
+            << n;
+    }
+    EXPECT_GT(parkedSamples, 40000); // the shortcut was taken, whenever the envelope had gone
 }

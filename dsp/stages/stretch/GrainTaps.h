@@ -28,10 +28,10 @@ float readGrains(const CircularStore<Capacity>& store, int write, GrainPosition 
     const float lag = grain.grainLag;
     const int base = write + 2 * storeLength;
 
-    const float floorB = std::floor(o);
-    const float tapB = readInterpolated(store, truncateToIndex(floorB) + base, storeLength, o - floorB);
-    const float floorA = std::floor(o - lag);
-    const float tapA = readInterpolated(store, truncateToIndex(floorA) + base, storeLength, o - (floorA + lag));
+    const FlooredIndex floorB = floorToIndex(o);
+    const float tapB = readInterpolated(store, floorB.index + base, storeLength, o - floorB.whole);
+    const FlooredIndex floorA = floorToIndex(o - lag);
+    const float tapA = readInterpolated(store, floorA.index + base, storeLength, o - (floorA.whole + lag));
 
     float phi = grainPhase(previous.grainCounter, grain.grainLength);
     if (melodicMode)

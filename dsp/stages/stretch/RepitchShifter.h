@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "../../SameBits.h"
 #include "IndexConversion.h"
 #include "InterpolatedTap.h"
 
@@ -21,6 +22,12 @@ struct RepitchShifter
     int repitchSaw = 0;
     float repitchEnvelope = 0.0f;
 
+    // The last rate ratio and the Repitch it was formed from: a settled
+    // Repitch gives the same ratio, without the exp2.
+    bool ratioValid = false;
+    float ratioSemitones = 0.0f;
+    float ratio = 1.0f;
+
     void setRate(float fs) noexcept
     {
         const int window = int(0.024f * fs);
@@ -35,6 +42,7 @@ struct RepitchShifter
     {
         repitchSaw = 0;
         repitchEnvelope = 0.0f;
+        ratioValid = false;
     }
 
     // Returns the previous saw value: the delays of this sample use it.
@@ -55,9 +63,15 @@ struct RepitchShifter
     // stored at; `saw` the value advanceSaw() returned.
     template <int Capacity>
     float process(const CircularStore<Capacity>& store, int write, int storeLength, int saw, float repitchSemitones,
-                  float stretchOut) const noexcept
+                  float stretchOut) noexcept
     {
-        const float r = std::exp2(repitchSemitones * 0.0833333358f);
+        if (!(ratioValid && sameBits(repitchSemitones, ratioSemitones)))
+        {
+            ratio = std::exp2(repitchSemitones * 0.0833333358f);
+            ratioSemitones = repitchSemitones;
+            ratioValid = true;
+        }
+        const float r = ratio;
         const float c = float(saw);
         const float L = windowLength;
         const float d1 = (std::fabs(r - 1.0f) + (r - 1.0f)) * L + (1.0f - r) * c;
@@ -75,7 +89,7 @@ private:
     template <int Capacity>
     static float tap(const CircularStore<Capacity>& store, float position, int base, int storeLength) noexcept
     {
-        const float whole = std::floor(position);
-        return readInterpolated(store, truncateToIndex(whole) + base, storeLength, position - whole);
+        const FlooredIndex whole = floorToIndex(position);
+        return readInterpolated(store, whole.index + base, storeLength, position - whole.whole);
     }
 };

@@ -11,27 +11,24 @@ namespace
 constexpr double slowNoiseCorner = 5.0;
 constexpr double fastNoiseCorner = 25.0;
 
+// The phases are never negative, so the floor is 0 until one wraps.
 float frac(float t) noexcept
 {
-    return t - std::floor(t);
+    return t < 1.0f ? t : t - std::floor(t);
 }
 
+// A phase in 0 .. 1 lands on an entry; the mask only keeps any other value
+// inside the table.
 float sineAt(float phase) noexcept
 {
-    const int last = CoreTables::sineSize - 1;
+    static_assert((CoreTables::sineSize & (CoreTables::sineSize - 1)) == 0, "the sine table is a power of two");
     const int i = int(phase * float(CoreTables::sineSize));
-    return CoreTables::sineTable[i < 0 ? 0 : (i > last ? last : i)];
+    return CoreTables::sineTable[i & (CoreTables::sineSize - 1)];
 }
 
 float belowNyquist(float angle) noexcept
 {
     return angle < Angles::ceilingAngle ? angle : Angles::ceilingAngle;
-}
-
-int boundedTap(int samplesBack) noexcept
-{
-    const int lower = samplesBack > 0 ? samplesBack : 0;
-    return lower < 16385 ? lower : 16385;
 }
 } // namespace
 
@@ -56,6 +53,7 @@ void WowFlutter::setRate(float sampleRate) noexcept
     const float centreSpan = -0.08533333f * fs;
     const int longest = -2 - int(centreSpan);
     maxWowDelay = longest > 2 ? longest : 2;
+    longestWowDelay = float(maxWowDelay);
 }
 
 void WowFlutter::clear() noexcept
@@ -91,15 +89,16 @@ void WowFlutter::prepareSample(float wowFlutter, float wowDepthTarget, float whi
     const float modulation = wowNoise + sineAt(wowSlowPhase) + 0.08f * sineAt(wowFastPhase);
     const float d = (modulation * (0.01f * wowFlutter) * wowDepth + centreSeconds) * fs;
     const float atLeastTwo = d > 2.0f ? d : 2.0f; // also when d is not a number
-    const float longest = float(maxWowDelay);
-    wowDelay = atLeastTwo < longest ? atLeastTwo : longest;
+    wowDelay = atLeastTwo < longestWowDelay ? atLeastTwo : longestWowDelay;
 }
 
 float WowFlutter::read(const WowRing& wowRing, std::uint32_t ringIndex) const noexcept
 {
+    // wowDelay lies in 2 .. maxWowDelay: truncation is the floor, and both
+    // taps are inside the ring.
     const int n = int(wowDelay);
-    const float f = wowDelay - std::floor(wowDelay);
-    const float near = wowRing.read(ringIndex, boundedTap(n));
-    const float far = wowRing.read(ringIndex, boundedTap(n + 1));
+    const float f = wowDelay - float(n);
+    const float near = wowRing.read(ringIndex, n);
+    const float far = wowRing.read(ringIndex, n + 1);
     return (1.0f - f) * near + f * far;
 }

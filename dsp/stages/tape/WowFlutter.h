@@ -31,6 +31,7 @@ struct WowFlutter
     float g5 = 0.0f, m5 = 0.0f;   // 5 Hz noise low-pass
     float g25 = 0.0f, m25 = 0.0f; // 25 Hz noise low-pass
     int maxWowDelay = 2;
+    float longestWowDelay = 2.0f; // maxWowDelay as a float
 
     // Per sample.
     float wowDepth = 0.0f;

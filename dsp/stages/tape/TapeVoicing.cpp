@@ -46,6 +46,22 @@ constexpr std::array<TapeVoicing::EqualiserRun, sizeof...(row)> runsFor(std::ind
 }
 
 constexpr auto equaliserRuns = runsFor(std::make_index_sequence<TapeVariants::rowCount> {});
+
+constexpr int activeCount(const VariantRow& row)
+{
+    int count = 0;
+    for (int i = 0; i < equaliserSections; ++i)
+        count += TapeVariants::equaliserBand(row, i).active ? 1 : 0;
+    return count;
+}
+
+template <std::size_t... row>
+constexpr std::array<int, sizeof...(row)> countsFor(std::index_sequence<row...>)
+{
+    return { { activeCount(TapeVariants::rows[row])... } };
+}
+
+constexpr auto activeCounts = countsFor(std::make_index_sequence<TapeVariants::rowCount> {});
 } // namespace
 
 void TapeVoicing::setRate(float fs) noexcept
@@ -70,10 +86,14 @@ void TapeVoicing::clear() noexcept
     variantFade = 0.0f;
     latched = {};
     equaliser = &passThrough;
+    activeSections = 0;
     for (auto& s : sections)
         s = {};
     biasLowPass = {};
     wearLowPass = {};
+    pipelined = false;
+    pushed = 0;
+    emitted = 0;
 }
 
 void TapeVoicing::beginBlock(const ControlValues& controls) noexcept
@@ -111,6 +131,7 @@ void TapeVoicing::prepareSample(float tapeWear, float tapeBias) noexcept
         activeVariant = row + 1;
         latched = selected;
         equaliser = equaliserRuns[std::size_t(row)];
+        activeSections = activeCounts[std::size_t(row)];
         for (auto& s : sections)
             s = {};
     }
@@ -144,9 +165,7 @@ void TapeVoicing::prepareSample(float tapeWear, float tapeBias) noexcept
 
 float TapeVoicing::process(float hysteresisOut) noexcept
 {
-    const float e = fadeShape;
-    const float biased = biasLowPass.process(hysteresisOut, biasCoefficients);
-    float u = e * e * biased * (3.0f - 2.0f * e) * latched.variantLevel;
+    float u = levelled(hysteresisOut);
     u = equaliser(sections, latched.sections, u);
     return wearLowPass.process(u * fadeGain, wearCoefficients);
 }

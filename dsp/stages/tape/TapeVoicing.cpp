@@ -81,6 +81,8 @@ void TapeVoicing::clear() noexcept
 {
     variantSwitch = false;
     fadeShape = 0.0f;
+    fadeSquare = 0.0f;
+    fadeRise = 3.0f;
     fadeGain = 0.0f;
     activeVariant = 0;
     variantFade = 0.0f;
@@ -135,24 +137,32 @@ void TapeVoicing::prepareSample(float tapeWear, float tapeBias) noexcept
         for (auto& s : sections)
             s = {};
     }
-    if (previousActive == 0)
-        variantFade = 1.0f;
-    else if (variantSwitch)
-        variantFade = -0.25f;
-    else if (previousActive - 1 == row)
+    // Fully in and staying (most samples): the fade, its shape and gain
+    // were already computed from 1 and stay as they are.
+    const bool atRest = !variantSwitch && previousActive - 1 == row && previousFade == 1.0f;
+    if (!atRest)
     {
-        const float up = previousFade + fadeUpStep;
-        variantFade = up < 1.0f ? up : 1.0f;
+        if (previousActive == 0)
+            variantFade = 1.0f;
+        else if (variantSwitch)
+            variantFade = -0.25f;
+        else if (previousActive - 1 == row)
+        {
+            const float up = previousFade + fadeUpStep;
+            variantFade = up < 1.0f ? up : 1.0f;
+        }
+        else
+        {
+            const float down = previousFade - fadeDownStep;
+            variantFade = down > 0.0f ? down : 0.0f;
+        }
+        const float upper = variantFade < 1.0f ? variantFade : 1.0f;
+        const float e = upper > 0.0f ? upper : 0.0f;
+        fadeShape = e;
+        fadeSquare = e * e;
+        fadeRise = 3.0f - 2.0f * e;
+        fadeGain = fadeSquare * fadeRise;
     }
-    else
-    {
-        const float down = previousFade - fadeDownStep;
-        variantFade = down > 0.0f ? down : 0.0f;
-    }
-    const float upper = variantFade < 1.0f ? variantFade : 1.0f;
-    const float e = upper > 0.0f ? upper : 0.0f;
-    fadeShape = e;
-    fadeGain = e * e * (3.0f - 2.0f * e);
 
     const float belowHalf = 0.5f - tapeBias;
     const float bias = 22000.0f - 30000.0f * (belowHalf > 0.0f ? belowHalf : 0.0f);

@@ -90,8 +90,10 @@ struct TapeVoicing
 
     // Per sample.
     bool variantSwitch = false;
-    float fadeShape = 0.0f; // the fade position bounded to [0, 1]
-    float fadeGain = 0.0f;
+    float fadeShape = 0.0f; // the fade position e bounded to [0, 1]
+    float fadeSquare = 0.0f; // e e
+    float fadeRise = 3.0f;   // 3 - 2 e
+    float fadeGain = 0.0f;   // e e (3 - 2 e)
     MatchedDesign::OnePoleCoefficients wearCoefficients { 0.0f, 0.0f };
     MatchedDesign::OnePoleCoefficients biasCoefficients { 0.0f, 0.0f };
 
@@ -118,9 +120,8 @@ private:
     // The bias low-pass and the fade and level ahead of the equaliser.
     float levelled(float hysteresisOut) noexcept
     {
-        const float e = fadeShape;
         const float biased = biasLowPass.process(hysteresisOut, biasCoefficients);
-        return e * e * biased * (3.0f - 2.0f * e) * latched.variantLevel;
+        return fadeSquare * biased * fadeRise * latched.variantLevel;
     }
 
     template <typename Write>

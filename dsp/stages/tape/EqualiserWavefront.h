@@ -85,7 +85,8 @@ private:
         // Each lane's own mix: m0 u + m1 bp + m2 lp (weighted), u + m1 bp
         // (bell), that minus lp (high-pass), or lp alone (low-pass), the
         // choices made by mask. The last term goes in as a difference for
-        // all three: s - (-m2) lp is s + m2 lp to the bit, and s - 0 is s.
+        // all three: s - (-m2) lp is s + m2 lp to the bit, and s - 0 is s
+        // (with denormals read as zero, s is a flushed sum, never denormal).
         const __m128 w = weighted[r];
         const __m128 first = _mm_or_ps(_mm_and_ps(w, _mm_mul_ps(m0[r], u)), _mm_andnot_ps(w, u));
         const __m128 s = _mm_add_ps(first, _mm_mul_ps(m1[r], bp));

@@ -57,7 +57,7 @@ struct TapeVoicing
             if (variantSwitch || !(samplesBack >= float(wavefront.depth())))
                 drain(write, !variantSwitch);
         }
-        else if (EqualiserWavefront::available && activeSections >= pipelineFrom
+        else if (EqualiserWavefront::available && activeSections > 0
                  && samplesBack >= float(activeSections + roomToEnter))
         {
             wavefront.load(sections, latched.sections, equaliserSections);
@@ -145,9 +145,7 @@ private:
         write(p.ringIndex, wearLowPass.process(equalised * p.fadeGain, p.wear));
     }
 
-    // Fewer sections run as fast one by one; a pipeline that would drain
-    // again at once is not worth filling.
-    static constexpr int pipelineFrom = 5;
+    // A pipeline that would drain again at once is not worth filling.
     static constexpr int roomToEnter = 4;
 
     struct Pending

@@ -115,15 +115,20 @@ MatchedDesign::OnePoleCoefficients TapeVoicing::lowPassFor(float cornerHz) const
     return c;
 }
 
-void TapeVoicing::prepareSample(float tapeWear, float tapeBias) noexcept
+void TapeVoicing::designWear(float wear) noexcept
 {
-    const float wear = 22000.0f - 17000.0f * tapeWear;
-    if (!(wear == wearCorner))
-    {
-        wearCorner = wear;
-        wearCoefficients = lowPassFor(wear);
-    }
+    wearCorner = wear;
+    wearCoefficients = lowPassFor(wear);
+}
 
+void TapeVoicing::designBias(float bias) noexcept
+{
+    biasCorner = bias;
+    biasCoefficients = lowPassFor(bias);
+}
+
+void TapeVoicing::moveFade() noexcept
+{
     const int previousActive = activeVariant;
     const float previousFade = variantFade;
     const int row = selectedVariant;
@@ -137,40 +142,26 @@ void TapeVoicing::prepareSample(float tapeWear, float tapeBias) noexcept
         for (auto& s : sections)
             s = {};
     }
-    // Fully in and staying (most samples): the fade, its shape and gain
-    // were already computed from 1 and stay as they are.
-    const bool atRest = !variantSwitch && previousActive - 1 == row && previousFade == 1.0f;
-    if (!atRest)
+    if (previousActive == 0)
+        variantFade = 1.0f;
+    else if (variantSwitch)
+        variantFade = -0.25f;
+    else if (previousActive - 1 == row)
     {
-        if (previousActive == 0)
-            variantFade = 1.0f;
-        else if (variantSwitch)
-            variantFade = -0.25f;
-        else if (previousActive - 1 == row)
-        {
-            const float up = previousFade + fadeUpStep;
-            variantFade = up < 1.0f ? up : 1.0f;
-        }
-        else
-        {
-            const float down = previousFade - fadeDownStep;
-            variantFade = down > 0.0f ? down : 0.0f;
-        }
-        const float upper = variantFade < 1.0f ? variantFade : 1.0f;
-        const float e = upper > 0.0f ? upper : 0.0f;
-        fadeShape = e;
-        fadeSquare = e * e;
-        fadeRise = 3.0f - 2.0f * e;
-        fadeGain = fadeSquare * fadeRise;
+        const float up = previousFade + fadeUpStep;
+        variantFade = up < 1.0f ? up : 1.0f;
     }
-
-    const float belowHalf = 0.5f - tapeBias;
-    const float bias = 22000.0f - 30000.0f * (belowHalf > 0.0f ? belowHalf : 0.0f);
-    if (!(bias == biasCorner))
+    else
     {
-        biasCorner = bias;
-        biasCoefficients = lowPassFor(bias);
+        const float down = previousFade - fadeDownStep;
+        variantFade = down > 0.0f ? down : 0.0f;
     }
+    const float upper = variantFade < 1.0f ? variantFade : 1.0f;
+    const float e = upper > 0.0f ? upper : 0.0f;
+    fadeShape = e;
+    fadeSquare = e * e;
+    fadeRise = 3.0f - 2.0f * e;
+    fadeGain = fadeSquare * fadeRise;
 }
 
 float TapeVoicing::process(float hysteresisOut) noexcept

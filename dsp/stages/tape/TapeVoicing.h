@@ -20,8 +20,25 @@ struct TapeVoicing
     void beginBlock(const ControlValues& controls) noexcept;
 
     // Control side: wear corner, the variant switch, bias corner. tapeWear
-    // and tapeBias are the smoothed controls.
-    void prepareSample(float tapeWear, float tapeBias) noexcept;
+    // and tapeBias are the smoothed controls. Most samples change nothing:
+    // the corners stay and the fade is fully in on the selected row, where
+    // its shape and gain were already computed from 1.
+    void prepareSample(float tapeWear, float tapeBias) noexcept
+    {
+        const float wear = 22000.0f - 17000.0f * tapeWear;
+        if (!(wear == wearCorner))
+            designWear(wear);
+
+        if (activeVariant - 1 == selectedVariant && variantFade == 1.0f)
+            variantSwitch = false;
+        else
+            moveFade();
+
+        const float belowHalf = 0.5f - tapeBias;
+        const float bias = 22000.0f - 30000.0f * (belowHalf > 0.0f ? belowHalf : 0.0f);
+        if (!(bias == biasCorner))
+            designBias(bias);
+    }
 
     // Signal side.
     float process(float hysteresisOut) noexcept;
@@ -116,6 +133,9 @@ struct TapeVoicing
 
 private:
     MatchedDesign::OnePoleCoefficients lowPassFor(float cornerHz) const noexcept;
+    void designWear(float wear) noexcept;
+    void designBias(float bias) noexcept;
+    void moveFade() noexcept; // the switch and the fade
 
     // The bias low-pass and the fade and level ahead of the equaliser.
     float levelled(float hysteresisOut) noexcept

@@ -102,9 +102,9 @@ private:
         return _mm_castsi128_ps(_mm_setr_epi32(on(0), on(1), on(2), on(3)));
     }
 
-    __m128 a1[2], a2[2], a3[2], m0[2], m1[2], minusM2[2];
-    __m128 weighted[2], highPass[2], lowPass[2];
-    __m128 ic1[2], ic2[2];
+    __m128 a1[2] {}, a2[2] {}, a3[2] {}, m0[2] {}, m1[2] {}, minusM2[2] {};
+    __m128 weighted[2] {}, highPass[2] {}, lowPass[2] {};
+    __m128 ic1[2] {}, ic2[2] {};
     alignas(16) float y[lanes] = {}; // each lane's output of the last step
     int position[lanes] = {}; // lane -> section
     int used = 0;

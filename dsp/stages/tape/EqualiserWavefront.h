@@ -106,7 +106,7 @@ private:
     __m128 weighted[2] {}, highPass[2] {}, lowPass[2] {};
     __m128 ic1[2] {}, ic2[2] {};
     alignas(16) float y[lanes] = {}; // each lane's output of the last step
-    int position[lanes] = {}; // lane -> section
+    int position[lanes] = {};        // lane -> section
     int used = 0;
     unsigned full = 0;
     unsigned busy = 0; // lanes that hold a sample in flight

@@ -107,7 +107,7 @@ struct TapeVoicing
 
     // Per sample.
     bool variantSwitch = false;
-    float fadeShape = 0.0f; // the fade position e bounded to [0, 1]
+    float fadeShape = 0.0f;  // the fade position e bounded to [0, 1]
     float fadeSquare = 0.0f; // e e
     float fadeRise = 3.0f;   // 3 - 2 e
     float fadeGain = 0.0f;   // e e (3 - 2 e)

@@ -46,16 +46,20 @@ struct TapePath
         // on: the wow stage reads wowRing at least two and at most
         // maxWowDelay + 1 samples back (16383 at 192 kHz, the highest
         // working rate), so the entry is in place before anything reads it.
+        // Its equaliser may run a few samples later still, while the wow
+        // delay reads far enough back (see TapeVoicing::keepAhead).
+        const auto writeWear = [this](std::uint32_t ringIndex, float out) {
+            wearOut = out;
+            wowRing.write(ringIndex, out);
+        };
         if (voicingDue)
-        {
-            wearOut = voicing.process(hysteresisOut);
-            wowRing.write(dueRingIndex, wearOut);
-        }
+            voicing.processLate(hysteresisOut, dueRingIndex, writeWear);
         saturation.correctHalfSample();
 
         voicing.prepareSample(smoothed.tapeWear, tapeBias);
         wowHissMix.prepareSample(smoothed.tapeWear, smoothed.wowFlutter, voicing.wowDepthTarget(),
                                  clock.pastFirstSample);
+        voicing.keepAhead(wowHissMix.wow.wowDelay, writeWear);
         beforeWhole();
         saturation.predictWholeSample();
 
@@ -74,7 +78,7 @@ struct TapePath
     WowRing wowRing;
 
     // Stage outputs kept for inspection: hysteresisOut of this sample,
-    // wearOut of the previous one (see step).
+    // the last wearOut written (one or more samples back).
     float hysteresisOut = 0.0f;
     float wearOut = 0.0f;
 

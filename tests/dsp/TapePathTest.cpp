@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -17,6 +19,13 @@ std::unique_ptr<StageRig<TapePath>> makeRig(float fs, const ControlValues& contr
     rig->controls = controls;
     rig->beginBlock();
     return rig;
+}
+
+std::uint32_t bitsOf(float x)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
 }
 
 // About 220 Hz at 48 kHz; the same fraction of any rate, so it never aliases.
@@ -228,4 +237,68 @@ TEST(TapePath, CoreOutputStaysFiniteAtEveryRateAndSetting)
                 EXPECT_GT(peak, 0.01f) << s.name << " at " << rate;
             }
         }
+}
+
+TEST(TapePath, PipelinedEqualiserWritesTheVoicingsOwnBits)
+{
+    // The wow ring, at every read and at the end, against a voicing run
+    // sample by sample on the same hysteresis output and controls: at 48 kHz through variant switches
+    // (the pipeline drains before each), and at 500 Hz, where the wow delay
+    // swings across the pipeline's depth and it drains and refills.
+    struct Case
+    {
+        float fs;
+        long length;
+    };
+    for (const Case c : { Case { 48000.0f, 14000 }, Case { 500.0f, 14000 } })
+    {
+        ControlValues controls;
+        controls.wowFlutter = 1.0f;
+        controls.tapeDrive = 0.7f;
+        controls.tapeWear = 0.6f;
+        controls.tapeBias = 0.2f;
+        auto rig = makeRig(c.fs, controls);
+        TapeVoicing reference;
+        reference.setRate(c.fs);
+        reference.clear();
+        std::vector<float> expected;
+        float lastHysteresis = 0.0f;
+        int near = 0, far = 0;
+        for (long n = 0; n < c.length; ++n)
+        {
+            // A new machine every 1500 samples, variant and corners moving.
+            rig->controls.tapeMachine = float(n / 1500 % 12);
+            rig->controls.tapeVariant = float(n / 700 % 4);
+            rig->controls.tapeWear = n % 3000 < 1500 ? 0.6f : 0.1f;
+            if (n % 64 == 0)
+            {
+                rig->beginBlock();
+                reference.beginBlock(rig->controls);
+            }
+            rig->step(0.5f * tone(int(n)) + (n % 5000 < 200 ? 0.4f : 0.0f));
+            if (n > 0)
+                expected.push_back(reference.process(lastHysteresis));
+            lastHysteresis = rig->stage->hysteresisOut;
+            reference.prepareSample(rig->smoothed.tapeWear, 1.0f - rig->smoothed.oneMinusTapeBias);
+            // The two entries the wow delay has just read are in place.
+            const float delay = rig->stage->wowHissMix.wow.wowDelay;
+            for (const long k : { n - long(delay), n - long(delay) - 1 })
+                if (k >= 0)
+                {
+                    ASSERT_EQ(bitsOf(rig->stage->wowRing.data[k]), bitsOf(expected[size_t(k)]))
+                        << c.fs << " read at " << n << " of sample " << k;
+                }
+            near += delay < 6.0f ? 1 : 0;
+            far += delay >= 13.0f ? 1 : 0;
+        }
+        for (size_t i = 0; i + 8 < expected.size(); ++i)
+        {
+            ASSERT_EQ(bitsOf(rig->stage->wowRing.data[i]), bitsOf(expected[i])) << c.fs << " sample " << i;
+        }
+        if (c.fs < 1000.0f)
+        {
+            EXPECT_GT(near, 0) << "the wow delay never forced a drain";
+            EXPECT_GT(far, 100) << "the pipeline never had room";
+        }
+    }
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
+#include "DenormalsFlushed.h"
 #include "blocks/MatchedOnePole.h"
 #include "stages/tape/TapeVoicing.h"
 #include "stages/tape/VariantSelection.h"
@@ -346,4 +350,72 @@ TEST(TapeVoicing, BandsRespondAsVoiced)
         EXPECT_NEAR(sectionResponseDb(s.sections[c.section], c.hz, 48000.0), c.dB, 5e-5)
             << "row " << c.row << " section " << c.section << " at " << c.hz << " Hz";
     }
+}
+
+TEST(TapeVoicing, WavefrontGivesEachSectionsOwnBits)
+{
+    // Every row at three rates against the sections run one by one: each
+    // output and the states it leaves, bit for bit, through a drain and a
+    // reload in the middle. Signed zeros, tiny and large values included.
+    const DenormalsFlushed denormalsFlushed;
+    if (!EqualiserWavefront::available)
+        GTEST_SKIP() << "no SSE";
+    const auto bitsOf = [](float x) {
+        std::uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    const auto input = [](int i) {
+        switch (i % 50)
+        {
+        case 7: return -0.0f;
+        case 8: return 0.0f;
+        case 20: return 3e-20f;
+        case 33: return -2e15f;
+        default: return std::sin(0.23f * float(i)) * (i % 200 < 100 ? 1.0f : 1e-3f);
+        }
+    };
+    for (const float fs : { 40.0f, 48000.0f, 192000.0f })
+        for (int r = 0; r < TapeVariants::rowCount; ++r)
+        {
+            const VariantSettings s = TapeVariants::designVariant(TapeVariants::rows[r], 3.1415927f / fs, 0.45f * fs);
+            EqualiserSection one[equaliserSections] = {}, lanes[equaliserSections] = {};
+            std::vector<float> expected, got;
+            EqualiserWavefront wavefront;
+            wavefront.load(lanes, s.sections, equaliserSections);
+            const auto drain = [&] {
+                float out = 0.0f;
+                while (wavefront.inFlight())
+                    if (wavefront.step(0.0f, false, out))
+                        got.push_back(out);
+            };
+            for (int i = 0; i < 600; ++i)
+            {
+                float u = input(i);
+                for (int k = 0; k < equaliserSections; ++k)
+                    if (s.sections[k].active)
+                        u = one[k].process(u, s.sections[k]);
+                expected.push_back(u);
+
+                float out = 0.0f;
+                if (wavefront.step(input(i), true, out))
+                    got.push_back(out);
+                if (i == 300)
+                {
+                    drain();
+                    wavefront.store(lanes);
+                    wavefront.load(lanes, s.sections, equaliserSections);
+                }
+            }
+            drain();
+            wavefront.store(lanes);
+            ASSERT_EQ(got.size(), expected.size()) << "row " << r;
+            for (size_t i = 0; i < got.size(); ++i)
+                ASSERT_EQ(bitsOf(got[i]), bitsOf(expected[i])) << "row " << r << " at " << fs << " sample " << i;
+            for (int k = 0; k < equaliserSections; ++k)
+            {
+                ASSERT_EQ(bitsOf(lanes[k].ic1), bitsOf(one[k].ic1)) << "row " << r << " section " << k;
+                ASSERT_EQ(bitsOf(lanes[k].ic2), bitsOf(one[k].ic2)) << "row " << r << " section " << k;
+            }
+        }
 }

@@ -46,6 +46,22 @@ constexpr std::array<TapeVoicing::EqualiserRun, sizeof...(row)> runsFor(std::ind
 }
 
 constexpr auto equaliserRuns = runsFor(std::make_index_sequence<TapeVariants::rowCount> {});
+
+constexpr int activeCount(const VariantRow& row)
+{
+    int count = 0;
+    for (int i = 0; i < equaliserSections; ++i)
+        count += TapeVariants::equaliserBand(row, i).active ? 1 : 0;
+    return count;
+}
+
+template <std::size_t... row>
+constexpr std::array<int, sizeof...(row)> countsFor(std::index_sequence<row...>)
+{
+    return { { activeCount(TapeVariants::rows[row])... } };
+}
+
+constexpr auto activeCounts = countsFor(std::make_index_sequence<TapeVariants::rowCount> {});
 } // namespace
 
 void TapeVoicing::setRate(float fs) noexcept
@@ -65,15 +81,21 @@ void TapeVoicing::clear() noexcept
 {
     variantSwitch = false;
     fadeShape = 0.0f;
+    fadeSquare = 0.0f;
+    fadeRise = 3.0f;
     fadeGain = 0.0f;
     activeVariant = 0;
     variantFade = 0.0f;
     latched = {};
     equaliser = &passThrough;
+    activeSections = 0;
     for (auto& s : sections)
         s = {};
     biasLowPass = {};
     wearLowPass = {};
+    pipelined = false;
+    pushed = 0;
+    emitted = 0;
 }
 
 void TapeVoicing::beginBlock(const ControlValues& controls) noexcept
@@ -93,15 +115,20 @@ MatchedDesign::OnePoleCoefficients TapeVoicing::lowPassFor(float cornerHz) const
     return c;
 }
 
-void TapeVoicing::prepareSample(float tapeWear, float tapeBias) noexcept
+void TapeVoicing::designWear(float wear) noexcept
 {
-    const float wear = 22000.0f - 17000.0f * tapeWear;
-    if (!(wear == wearCorner))
-    {
-        wearCorner = wear;
-        wearCoefficients = lowPassFor(wear);
-    }
+    wearCorner = wear;
+    wearCoefficients = lowPassFor(wear);
+}
 
+void TapeVoicing::designBias(float bias) noexcept
+{
+    biasCorner = bias;
+    biasCoefficients = lowPassFor(bias);
+}
+
+void TapeVoicing::moveFade() noexcept
+{
     const int previousActive = activeVariant;
     const float previousFade = variantFade;
     const int row = selectedVariant;
@@ -111,6 +138,7 @@ void TapeVoicing::prepareSample(float tapeWear, float tapeBias) noexcept
         activeVariant = row + 1;
         latched = selected;
         equaliser = equaliserRuns[std::size_t(row)];
+        activeSections = activeCounts[std::size_t(row)];
         for (auto& s : sections)
             s = {};
     }
@@ -131,22 +159,14 @@ void TapeVoicing::prepareSample(float tapeWear, float tapeBias) noexcept
     const float upper = variantFade < 1.0f ? variantFade : 1.0f;
     const float e = upper > 0.0f ? upper : 0.0f;
     fadeShape = e;
-    fadeGain = e * e * (3.0f - 2.0f * e);
-
-    const float belowHalf = 0.5f - tapeBias;
-    const float bias = 22000.0f - 30000.0f * (belowHalf > 0.0f ? belowHalf : 0.0f);
-    if (!(bias == biasCorner))
-    {
-        biasCorner = bias;
-        biasCoefficients = lowPassFor(bias);
-    }
+    fadeSquare = e * e;
+    fadeRise = 3.0f - 2.0f * e;
+    fadeGain = fadeSquare * fadeRise;
 }
 
 float TapeVoicing::process(float hysteresisOut) noexcept
 {
-    const float e = fadeShape;
-    const float biased = biasLowPass.process(hysteresisOut, biasCoefficients);
-    float u = e * e * biased * (3.0f - 2.0f * e) * latched.variantLevel;
+    float u = levelled(hysteresisOut);
     u = equaliser(sections, latched.sections, u);
     return wearLowPass.process(u * fadeGain, wearCoefficients);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 #include "../../ControlValues.h"
 #include "../../blocks/MatchTerms.h"
 #include "../../blocks/MatchedOnePole.h"
 #include "EqualiserSection.h"
+#include "EqualiserWavefront.h"
 #include "VariantDesign.h"
 
 // Tape machine voicing: bias low-pass, the selected variant's level and
@@ -17,11 +20,67 @@ struct TapeVoicing
     void beginBlock(const ControlValues& controls) noexcept;
 
     // Control side: wear corner, the variant switch, bias corner. tapeWear
-    // and tapeBias are the smoothed controls.
-    void prepareSample(float tapeWear, float tapeBias) noexcept;
+    // and tapeBias are the smoothed controls. Most samples change nothing:
+    // the corners stay and the fade is fully in on the selected row, where
+    // its shape and gain were already computed from 1.
+    void prepareSample(float tapeWear, float tapeBias) noexcept
+    {
+        const float wear = 22000.0f - 17000.0f * tapeWear;
+        if (!(wear == wearCorner))
+            designWear(wear);
+
+        if (activeVariant - 1 == selectedVariant && variantFade == 1.0f)
+            variantSwitch = false;
+        else
+            moveFade();
+
+        const float belowHalf = 0.5f - tapeBias;
+        const float bias = 22000.0f - 30000.0f * (belowHalf > 0.0f ? belowHalf : 0.0f);
+        if (!(bias == biasCorner))
+            designBias(bias);
+    }
 
     // Signal side.
     float process(float hysteresisOut) noexcept;
+
+    // The signal side with the equaliser pipelined (see EqualiserWavefront)
+    // while the reader of wearOut allows: a sample's wearOut may come some
+    // calls later, handed to write(ringIndex, wearOut) in the order of the
+    // samples. Every output keeps its bits and its control values.
+    template <typename Write>
+    void processLate(float hysteresisOut, std::uint32_t ringIndex, Write&& write) noexcept
+    {
+        if (!pipelined)
+        {
+            write(ringIndex, process(hysteresisOut));
+            return;
+        }
+        pending[pushed++ % EqualiserWavefront::lanes] = { fadeGain, wearCoefficients, ringIndex };
+        float out = 0.0f;
+        if (wavefront.step(levelled(hysteresisOut), true, out))
+            emit(out, write);
+    }
+
+    // With the reader `samplesBack` behind the newest sample (at least the
+    // pipeline's depth while it runs), pipelines the equaliser when it has
+    // room to, and drains it when it has not, or when this sample's switch
+    // has reset the sections: what is in flight finishes with the lanes'
+    // own states and coefficients.
+    template <typename Write>
+    void keepAhead(float samplesBack, Write&& write) noexcept
+    {
+        if (pipelined)
+        {
+            if (variantSwitch || !(samplesBack >= float(wavefront.depth())))
+                drain(write, !variantSwitch);
+        }
+        else if (EqualiserWavefront::available && activeSections > 0
+                 && samplesBack >= float(activeSections + roomToEnter))
+        {
+            wavefront.load(sections, latched.sections, equaliserSections);
+            pipelined = true;
+        }
+    }
 
     // Taken at the last switch.
     float speedFactor() const noexcept { return latched.speedFactor; }
@@ -48,8 +107,10 @@ struct TapeVoicing
 
     // Per sample.
     bool variantSwitch = false;
-    float fadeShape = 0.0f; // the fade position bounded to [0, 1]
-    float fadeGain = 0.0f;
+    float fadeShape = 0.0f;  // the fade position e bounded to [0, 1]
+    float fadeSquare = 0.0f; // e e
+    float fadeRise = 3.0f;   // 3 - 2 e
+    float fadeGain = 0.0f;   // e e (3 - 2 e)
     MatchedDesign::OnePoleCoefficients wearCoefficients { 0.0f, 0.0f };
     MatchedDesign::OnePoleCoefficients biasCoefficients { 0.0f, 0.0f };
 
@@ -60,6 +121,7 @@ struct TapeVoicing
                                    float u) noexcept;
     static float passThrough(EqualiserSection*, const EqualiserSection::Coefficients*, float u) noexcept { return u; }
     EqualiserRun equaliser = &passThrough; // no section is active after a clear
+    int activeSections = 0;
 
     // Running state.
     int activeVariant = 0; // row + 1; 0 before the first sample
@@ -71,6 +133,53 @@ struct TapeVoicing
 
 private:
     MatchedDesign::OnePoleCoefficients lowPassFor(float cornerHz) const noexcept;
+    void designWear(float wear) noexcept;
+    void designBias(float bias) noexcept;
+    void moveFade() noexcept; // the switch and the fade
+
+    // The bias low-pass and the fade and level ahead of the equaliser.
+    float levelled(float hysteresisOut) noexcept
+    {
+        const float biased = biasLowPass.process(hysteresisOut, biasCoefficients);
+        return fadeSquare * biased * fadeRise * latched.variantLevel;
+    }
+
+    template <typename Write>
+    void drain(Write& write, bool keepStates) noexcept
+    {
+        float out = 0.0f;
+        while (wavefront.inFlight())
+            if (wavefront.step(0.0f, false, out))
+                emit(out, write);
+        if (keepStates)
+            wavefront.store(sections);
+        pipelined = false;
+    }
+
+    // The fade and the wear low-pass after it, with the values of the
+    // sample's own turn.
+    template <typename Write>
+    void emit(float equalised, Write& write) noexcept
+    {
+        const Pending& p = pending[emitted++ % EqualiserWavefront::lanes];
+        write(p.ringIndex, wearLowPass.process(equalised * p.fadeGain, p.wear));
+    }
+
+    // A pipeline that would drain again at once is not worth filling.
+    static constexpr int roomToEnter = 4;
+
+    struct Pending
+    {
+        float fadeGain;
+        MatchedDesign::OnePoleCoefficients wear;
+        std::uint32_t ringIndex;
+    };
+
+    EqualiserWavefront wavefront;
+    bool pipelined = false;
+    Pending pending[EqualiserWavefront::lanes] = {};
+    unsigned pushed = 0;
+    unsigned emitted = 0;
 
     // The corners follow smoothed controls that are constant most of the
     // time: keep the last design of each instead of redoing it per sample.

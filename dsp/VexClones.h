@@ -7,7 +7,8 @@
 // two-operand forms need (about a fifth of the converter's own instructions).
 // The target has no FMA, so every operation stays the same IEEE operation and
 // both copies give the same bits.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(MVT_NO_SSE)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(MVT_NO_SSE) \
+    && !defined(MVT_NO_VEX_CLONES)
 #define MVT_VEX_CLONES __attribute__((target_clones("avx", "default")))
 #else
 #define MVT_VEX_CLONES

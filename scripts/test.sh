@@ -35,7 +35,8 @@ count ctest "$logs/ctest.log" $((total - bad)) "$bad"
 [ "$ctest_status" = 0 ] || [ "$bad" != 0 ] || count ctest-exit "" 0 1
 
 echo "== Sanitizers (ASan, UBSan): core, processor and editor tests"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMVT_SANITIZE=ON -DMVT_BUILD_HOST=OFF -DMVT_WERROR=ON >/dev/null
+# The plain x86-64 copy of the core's cloned loops: the Release run above takes the AVX one.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMVT_SANITIZE=ON -DMVT_VEX_CLONES=OFF -DMVT_BUILD_HOST=OFF -DMVT_WERROR=ON >/dev/null
 cmake --build build-asan --target dsp_tests plugin_tests editor_tests -j"$jobs"
 for t in dsp_tests plugin_tests editor/editor_tests; do
   run=("build-asan/tests/$t")

@@ -33,7 +33,8 @@ inline float libraryTanh(float x) noexcept
 namespace TanhTaylor
 {
 constexpr int rowsPerUnit = 32;
-constexpr int rowCount = 10 * rowsPerUnit + 1; // centres 0 .. 10
+constexpr int positiveRows = 10 * rowsPerUnit; // centres above 0, up to 10
+constexpr int rowCount = 2 * positiveRows + 1; // centres -10 .. 10
 constexpr int terms = 8;
 
 struct alignas(64) Row
@@ -85,11 +86,24 @@ constexpr Row rowAt(int centreIndex)
     return row;
 }
 
+// Row positiveRows + k is centred on k / rowsPerUnit. tanh is odd, so the
+// row at -c has the coefficients at c with the even ones negated, and the
+// polynomial there gives exactly the negated value at c: the sign needs no
+// step of its own.
 constexpr std::array<Row, rowCount> makeRows()
 {
     std::array<Row, rowCount> rows {};
-    for (int i = 0; i < rowCount; ++i)
-        rows[std::size_t(i)] = rowAt(i);
+    for (int k = 0; k <= positiveRows; ++k)
+    {
+        const Row row = rowAt(k);
+        rows[std::size_t(positiveRows + k)] = row;
+        if (k == 0)
+            continue;
+        Row mirrored = row;
+        for (int n = 0; n < terms; n += 2)
+            mirrored.c[n] = -row.c[n];
+        rows[std::size_t(positiveRows - k)] = mirrored;
+    }
     return rows;
 }
 
@@ -98,21 +112,23 @@ inline constexpr std::array<Row, rowCount> rows = makeRows();
 
 namespace TanhTaylor
 {
-// The polynomial's double value for 1e-5 < magnitude <= 10.
-inline double evaluate(float magnitude) noexcept
+// The polynomial's double value for 1e-5 < |x| <= 10.
+inline double evaluate(float x) noexcept
 {
     // The nearest centre by the float rounding trick, which hands the row
     // index to the integer side sooner than a conversion: the low bits of
-    // `shifted` are the centre. Both differences are exact.
-    static_assert(rowCount <= 512, "the centre fits the mask");
-    constexpr float roundingShift = 0x1.8p23f;
-    const float scaled = magnitude * float(rowsPerUnit);
+    // `shifted` are the row. Both differences are exact, and the rounding
+    // is symmetric about 0 (the shift is even), so -x finds the mirrored
+    // row and the negated u.
+    static_assert(rowCount <= 1024, "the row fits the mask");
+    constexpr float roundingShift = 0x1.8p23f + float(positiveRows);
+    const float scaled = x * float(rowsPerUnit);
     const float shifted = scaled + roundingShift;
     const float centre = shifted - roundingShift;
     const double u = double(scaled - centre); // within +-0.5 rows
     std::uint32_t shiftedBits;
     std::memcpy(&shiftedBits, &shifted, sizeof shiftedBits);
-    const double* c = rows[shiftedBits & 511u].c;
+    const double* c = rows[shiftedBits & 1023u].c;
 
     const double u2 = u * u;
     const double u4 = u2 * u2;
@@ -153,9 +169,9 @@ inline float tapeTanh(float x) noexcept
     const float magnitude = std::fabs(x);
     if (!(magnitude < TanhTaylor::bitTestFrom) && magnitude <= 10.0f)
     {
-        const double t = TanhTaylor::evaluate(magnitude);
+        const double t = TanhTaylor::evaluate(x);
         if (TanhTaylor::roundsAsLibraryByBits(t))
-            return std::copysign(float(t), x);
+            return float(t);
         return libraryTanh(x);
     }
 
@@ -163,8 +179,8 @@ inline float tapeTanh(float x) noexcept
     // exactly when it is not above 1e-5f, which lies just under 1e-5.
     if (magnitude <= 1e-5f || !(magnitude <= 10.0f))
         return libraryTanh(x); // its short forms, and not a number
-    const double t = TanhTaylor::evaluate(magnitude);
-    if (TanhTaylor::roundsAsLibrary(t))
-        return std::copysign(float(t), x);
+    const double t = TanhTaylor::evaluate(x);
+    if (TanhTaylor::roundsAsLibrary(std::fabs(t)))
+        return float(t);
     return libraryTanh(x);
 }

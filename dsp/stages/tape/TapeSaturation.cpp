@@ -96,11 +96,12 @@ float TapeSaturation::correctWholeSample(std::uint32_t ringIndex, int samplesSin
     magnetisation = bounded(heunCorrect(prediction, wholeField, pinningTerm));
     fieldStrength = wholeField;
 
-    const float gain = outputGain;
-    halfBandRings[0].write(ringIndex, bounded(halfMagnetisation) * gain);
-    halfBandRings[1].write(ringIndex, magnetisation * gain);
+    const float newestHalf = bounded(halfMagnetisation) * outputGain;
+    const float newestWhole = magnetisation * outputGain;
+    halfBandRings[0].write(ringIndex, newestHalf);
+    halfBandRings[1].write(ringIndex, newestWhole);
 
-    const float decimated = HalfBand::decimate(halfBandRings[0], halfBandRings[1], ringIndex);
+    const float decimated = HalfBand::decimate(halfBandRings[0], halfBandRings[1], ringIndex, newestHalf, newestWhole);
     const float gate = samplesSinceClear > gatedSamples - 1 ? 1.0f : 0.0f;
     return dcBlocker.process(decimated, dcTerms, gate);
 }

@@ -145,11 +145,12 @@ inline bool roundsAsLibrary(double t) noexcept
     return float(t - margin) == float(t + margin);
 }
 
-// From this magnitude up t >= 2^-10, where the bound is below 2^12 units in
-// the last place of t (2^11 each part). The same test in t's bits, which
-// is cheaper: the 29 bits that float rounding drops must lie farther than
-// that from the half-way pattern, the only rounding boundary near t (a
-// binade edge is a float, far from any boundary).
+// From this magnitude up |t| >= 2^-10, where the bound is below 2^12 units
+// in the last place of t (2^11 each part). The same test in t's bits, which
+// is cheaper: the 29 bits that float rounding drops (the sign is not among
+// them) must lie farther than that from the half-way pattern, the only
+// rounding boundary near t (a binade edge is a float, far from any
+// boundary).
 constexpr float bitTestFrom = 0.001f;
 
 inline bool roundsAsLibraryByBits(double t) noexcept

@@ -245,6 +245,20 @@ TEST(TapeSaturation, ControlValuesFollowDriveBiasAndSpeed)
     const float expected = 0.81790209f + (1.2226403f - 0.81790209f) * std::exp(-1.0f);
     EXPECT_NEAR(stage.smoothedSpeed, expected, 1e-4f);
     EXPECT_FLOAT_EQ(stage.totalDrive, stage.smoothedSpeed);
+
+    // Values are kept while the controls rest; a clear must not leave them
+    // taken for made, even when the smoother's reset state looks at rest
+    // (speed 0) and the controls are the same again.
+    stage.clear();
+    stage.prepareSample(0.3f, 1.0f, 0.0f, 0);
+    stage.prepareSample(0.3f, 1.0f, 0.0f, 1);
+    EXPECT_FLOAT_EQ(stage.driveFactor, 2.71f);
+    stage.clear();
+    stage.prepareSample(0.3f, 1.0f, 0.0f, 0);
+    EXPECT_FLOAT_EQ(stage.driveFactor, 2.71f);
+    EXPECT_FLOAT_EQ(stage.biasOffset, -0.25f);
+    stage.prepareSample(0.3f, 0.0f, 0.0f, 1);
+    EXPECT_FLOAT_EQ(stage.pinningFactor, 0.4f);
 }
 
 // Whatever the input, the DC blocker's input is gated off while the filters

@@ -96,6 +96,23 @@ inline float dot(const std::array<float, n>& taps, const float* window) noexcept
             lanes[l] += taps[j + l] * window[j + l];
     return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
+
+// The same with the window's newest entry, window[n - 1], passed in rather
+// than read: it has just been stored, and a four-wide load over a one-wide
+// store still in flight waits until the store completes.
+template <std::size_t n>
+inline float dotWithNewest(const std::array<float, n>& taps, const float* window, float newest) noexcept
+{
+    static_assert(n % 4 == 0, "taps come in groups of four");
+    float lanes[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    for (std::size_t j = 0; j + 4 < n; j += 4)
+        for (std::size_t l = 0; l < 4; ++l)
+            lanes[l] += taps[j + l] * window[j + l];
+    const float last[4] = { window[n - 4], window[n - 3], window[n - 2], newest };
+    for (std::size_t l = 0; l < 4; ++l)
+        lanes[l] += taps[n - 4 + l] * last[l];
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
 } // namespace detail
 
 // The half-sample value between 9 and 8 samples back; the entry written in
@@ -111,10 +128,17 @@ inline float interpolate(const TapeInputRing& ring, std::uint32_t ringIndex) noe
     return detail::dot(detail::interpolatorTaps, window);
 }
 
-// Both rings hold the current sample's values at 0 samples back.
+// Both rings hold the current sample's values at 0 samples back, which are
+// also passed in.
+inline float decimate(const HalfBandRing& halfSamples, const HalfBandRing& wholeSamples, std::uint32_t ringIndex,
+                      float newestHalf, float newestWhole) noexcept
+{
+    return detail::dotWithNewest(detail::halfTaps, halfSamples.window(ringIndex) + 8, newestHalf)
+           + detail::dotWithNewest(detail::wholeTaps, wholeSamples.window(ringIndex) + 4, newestWhole);
+}
+
 inline float decimate(const HalfBandRing& halfSamples, const HalfBandRing& wholeSamples, std::uint32_t ringIndex) noexcept
 {
-    return detail::dot(detail::halfTaps, halfSamples.window(ringIndex) + 8)
-           + detail::dot(detail::wholeTaps, wholeSamples.window(ringIndex) + 4);
+    return decimate(halfSamples, wholeSamples, ringIndex, halfSamples.read(ringIndex, 0), wholeSamples.read(ringIndex, 0));
 }
 } // namespace HalfBand

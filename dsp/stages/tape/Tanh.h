@@ -28,12 +28,13 @@ inline float libraryTanh(float x) noexcept
 // 1/32, from a table of rows (one cache line each) built at compile time. It
 // is good to 2^-49 relative, so its float rounding is the library form's
 // unless its double value lies within the two forms' combined error of a
-// rounding boundary between two floats; for those, about one float in 10^5,
+// rounding boundary between two floats; for those, one or two floats in 10^5,
 // the library form decides. The tests compare the two over every float.
 namespace TanhTaylor
 {
 constexpr int rowsPerUnit = 32;
-constexpr int rowCount = 10 * rowsPerUnit + 1; // centres 0 .. 10
+constexpr int positiveRows = 10 * rowsPerUnit; // centres above 0, up to 10
+constexpr int rowCount = 2 * positiveRows + 1; // centres -10 .. 10
 constexpr int terms = 8;
 
 struct alignas(64) Row
@@ -85,47 +86,102 @@ constexpr Row rowAt(int centreIndex)
     return row;
 }
 
+// Row positiveRows + k is centred on k / rowsPerUnit. tanh is odd, so the
+// row at -c has the coefficients at c with the even ones negated, and the
+// polynomial there gives exactly the negated value at c: the sign needs no
+// step of its own.
 constexpr std::array<Row, rowCount> makeRows()
 {
     std::array<Row, rowCount> rows {};
-    for (int i = 0; i < rowCount; ++i)
-        rows[std::size_t(i)] = rowAt(i);
+    for (int k = 0; k <= positiveRows; ++k)
+    {
+        const Row row = rowAt(k);
+        rows[std::size_t(positiveRows + k)] = row;
+        if (k == 0)
+            continue;
+        Row mirrored = row;
+        for (int n = 0; n < terms; n += 2)
+            mirrored.c[n] = -row.c[n];
+        rows[std::size_t(positiveRows - k)] = mirrored;
+    }
     return rows;
 }
 
 inline constexpr std::array<Row, rowCount> rows = makeRows();
 } // namespace TanhTaylor
 
-inline float tapeTanh(float x) noexcept
+namespace TanhTaylor
 {
-    // The library form's bounds in float: a float is below 1e-5 exactly
-    // when it is not above 1e-5f, which lies just under 1e-5.
-    const float magnitude = std::fabs(x);
-    if (magnitude <= 1e-5f || !(magnitude <= 10.0f))
-        return libraryTanh(x); // its short forms, and not a number
-
+// The polynomial's double value for 1e-5 < |x| <= 10.
+inline double evaluate(float x) noexcept
+{
     // The nearest centre by the float rounding trick, which hands the row
     // index to the integer side sooner than a conversion: the low bits of
-    // `shifted` are the centre. Both differences are exact.
-    static_assert(TanhTaylor::rowCount <= 512, "the centre fits the mask");
-    constexpr float roundingShift = 0x1.8p23f;
-    const float scaled = magnitude * float(TanhTaylor::rowsPerUnit);
+    // `shifted` are the row. Both differences are exact, and the rounding
+    // is symmetric about 0 (the shift is even), so -x finds the mirrored
+    // row and the negated u.
+    static_assert(rowCount <= 1024, "the row fits the mask");
+    constexpr float roundingShift = 0x1.8p23f + float(positiveRows);
+    const float scaled = x * float(rowsPerUnit);
     const float shifted = scaled + roundingShift;
     const float centre = shifted - roundingShift;
     const double u = double(scaled - centre); // within +-0.5 rows
     std::uint32_t shiftedBits;
     std::memcpy(&shiftedBits, &shifted, sizeof shiftedBits);
-    const double* c = TanhTaylor::rows[shiftedBits & 511u].c;
+    const double* c = rows[shiftedBits & 1023u].c;
 
     const double u2 = u * u;
     const double u4 = u2 * u2;
-    const double t = ((c[0] + c[1] * u) + u2 * (c[2] + c[3] * u)) + u4 * ((c[4] + c[5] * u) + u2 * (c[6] + c[7] * u));
+    return ((c[0] + c[1] * u) + u2 * (c[2] + c[3] * u)) + u4 * ((c[4] + c[5] * u) + u2 * (c[6] + c[7] * u));
+}
 
-    // Bound on the distance to the library form's double value: 2^-42
-    // relative covers this polynomial with room to spare, 2^-51 the library
-    // form's exp error near 0, where (e - 1) / (e + 1) magnifies it.
+// Bound on the distance of t to the library form's double value: 2^-42
+// relative covers this polynomial with room to spare, 2^-51 the library
+// form's exp error near 0, where (e - 1) / (e + 1) magnifies it. float(t) is
+// the library form's float when no float rounding boundary lies that close.
+inline bool roundsAsLibrary(double t) noexcept
+{
     const double margin = t * 0x1p-42 + 0x1p-51;
-    if (float(t - margin) == float(t + margin))
-        return std::copysign(float(t), x);
+    return float(t - margin) == float(t + margin);
+}
+
+// From this magnitude up |t| >= 2^-10, where the bound is below 2^12 units
+// in the last place of t (2^11 each part). The same test in t's bits, which
+// is cheaper: the 29 bits that float rounding drops (the sign is not among
+// them) must lie farther than that from the half-way pattern, the only
+// rounding boundary near t (a binade edge is a float, far from any
+// boundary).
+constexpr float bitTestFrom = 0.001f;
+
+inline bool roundsAsLibraryByBits(double t) noexcept
+{
+    constexpr std::uint64_t dropped = (std::uint64_t(1) << 29) - 1;
+    constexpr std::uint64_t halfWay = std::uint64_t(1) << 28;
+    constexpr std::uint64_t reach = std::uint64_t(1) << 12;
+    std::uint64_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    return (bits & dropped) - (halfWay - reach) > 2 * reach;
+}
+} // namespace TanhTaylor
+
+inline float tapeTanh(float x) noexcept
+{
+    // A not-a-number fails the upper bound.
+    const float magnitude = std::fabs(x);
+    if (!(magnitude < TanhTaylor::bitTestFrom) && magnitude <= 10.0f)
+    {
+        const double t = TanhTaylor::evaluate(x);
+        if (TanhTaylor::roundsAsLibraryByBits(t))
+            return float(t);
+        return libraryTanh(x);
+    }
+
+    // The library form's lower bound in float: a float is below 1e-5
+    // exactly when it is not above 1e-5f, which lies just under 1e-5.
+    if (magnitude <= 1e-5f || !(magnitude <= 10.0f))
+        return libraryTanh(x); // its short forms, and not a number
+    const double t = TanhTaylor::evaluate(x);
+    if (TanhTaylor::roundsAsLibrary(std::fabs(t)))
+        return float(t);
     return libraryTanh(x);
 }

@@ -30,6 +30,7 @@ void TapeSaturation::clear() noexcept
     biasOffset = 0.0f;
     smoothedSpeed = 0.0f;
     totalDrive = 0.0f;
+    valuesMade = false;
     magnetisation = 0.0f;
     fieldStrength = 0.0f;
     speedSmoother = {};
@@ -38,8 +39,12 @@ void TapeSaturation::clear() noexcept
     dcBlocker = {};
 }
 
-void TapeSaturation::prepareSample(float tapeDrive, float tapeBias, float speedFactor, int pastFirstSample) noexcept
+void TapeSaturation::makeControlValues(float tapeDrive, float tapeBias, float speedFactor, int pastFirstSample) noexcept
 {
+    valuesMade = true;
+    madeFromDrive = tapeDrive;
+    madeFromBias = tapeBias;
+
     driveFactor = 1.0f + 19.0f * (tapeDrive * tapeDrive);
     if (!(tapeBias == pinningBias))
     {
@@ -50,6 +55,12 @@ void TapeSaturation::prepareSample(float tapeDrive, float tapeBias, float speedF
     biasOffset = 0.5f * (0.5f - tapeBias);
     smoothedSpeed = speedSmoother.step(speedFactor, pastFirstSample, speedSmoothing);
     totalDrive = driveFactor * smoothedSpeed;
+
+    const float d = totalDrive;
+    pinningTerm = JilesAtherton::pinning * pinningFactor;
+    speedFieldScale = smoothedSpeed * fieldScale;
+    wholeFieldScale = d * fieldScale;
+    outputGain = outputScale / (d * (1.0f + driveCompensation * d));
 }
 
 void TapeSaturation::predictHalfSample(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex) noexcept
@@ -58,11 +69,8 @@ void TapeSaturation::predictHalfSample(const TapeInputRing& tapeInputRing, std::
 
     const float halfSample = HalfBand::interpolate(tapeInputRing, ringIndex) + biasOffset;
     const float wholeSample = tapeInputRing.read(ringIndex, HalfBand::interpolatorDelay) + biasOffset;
-    const float d = totalDrive;
-    pinningTerm = pinning * pinningFactor;
-
-    halfField = smoothedSpeed * fieldScale * halfSample * driveFactor;
-    wholeField = d * fieldScale * wholeSample;
+    halfField = speedFieldScale * halfSample * driveFactor;
+    wholeField = wholeFieldScale * wholeSample;
     signalStep = halfSample - wholeSample;
 
     const float fieldStep = halfField - fieldStrength;
@@ -85,15 +93,15 @@ float TapeSaturation::correctWholeSample(std::uint32_t ringIndex, int samplesSin
 {
     using namespace JilesAtherton;
 
-    const float d = totalDrive;
     magnetisation = bounded(heunCorrect(prediction, wholeField, pinningTerm));
     fieldStrength = wholeField;
 
-    const float gain = outputScale / (d * (1.0f + driveCompensation * d));
-    halfBandRings[0].write(ringIndex, bounded(halfMagnetisation) * gain);
-    halfBandRings[1].write(ringIndex, magnetisation * gain);
+    const float newestHalf = bounded(halfMagnetisation) * outputGain;
+    const float newestWhole = magnetisation * outputGain;
+    halfBandRings[0].write(ringIndex, newestHalf);
+    halfBandRings[1].write(ringIndex, newestWhole);
 
-    const float decimated = HalfBand::decimate(halfBandRings[0], halfBandRings[1], ringIndex);
+    const float decimated = HalfBand::decimate(halfBandRings[0], halfBandRings[1], ringIndex, newestHalf, newestWhole);
     const float gate = samplesSinceClear > gatedSamples - 1 ? 1.0f : 0.0f;
     return dcBlocker.process(decimated, dcTerms, gate);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "../../blocks/ControlSmoother.h"
 #include "../../blocks/DcBlocker.h"
+#include "../../SameBits.h"
 #include "JilesAtherton.h"
 #include "TapeRings.h"
 
@@ -18,7 +20,11 @@ struct TapeSaturation
 
     // Control side. tapeDrive and tapeBias are the smoothed controls;
     // speedFactor is the active variant's, already taken for this sample.
-    void prepareSample(float tapeDrive, float tapeBias, float speedFactor, int pastFirstSample) noexcept;
+    void prepareSample(float tapeDrive, float tapeBias, float speedFactor, int pastFirstSample) noexcept
+    {
+        if (!controlsSettled(tapeDrive, tapeBias, speedFactor))
+            makeControlValues(tapeDrive, tapeBias, speedFactor, pastFirstSample);
+    }
 
     // Signal side: the ring holds this sample's entry, which is not used yet.
     float process(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex, int samplesSinceClear) noexcept;
@@ -41,9 +47,13 @@ struct TapeSaturation
     float biasOffset = 0.0f;
     float smoothedSpeed = 0.0f;
     float totalDrive = 0.0f;
+    // The products of them the solver uses, formed once with them.
+    float pinningTerm = 0.0f;
+    float speedFieldScale = 0.0f; // smoothedSpeed * fieldScale
+    float wholeFieldScale = 0.0f; // totalDrive * fieldScale
+    float outputGain = 0.0f;
 
     // Between the two sub-steps.
-    float pinningTerm = 0.0f;
     float halfField = 0.0f;
     float wholeField = 0.0f;
     float signalStep = 0.0f; // half-sample minus whole-sample input
@@ -61,4 +71,19 @@ private:
     // pow() is the costliest control-side call and the bias rarely moves.
     float pinningBias = 0.5f;
     float pinningValue = 1.0f;
+
+    // The controls the values above were made from. With the same bits and
+    // the speed smoother arrived, a sample leaves every one as it is: a
+    // smoother whose residual is +0 and whose control has its bits and is
+    // finite steps to itself and gives the control.
+    bool controlsSettled(float tapeDrive, float tapeBias, float speedFactor) const noexcept
+    {
+        return valuesMade && sameBits(tapeDrive, madeFromDrive) && sameBits(tapeBias, madeFromBias)
+               && sameBits(speedFactor, speedSmoother.previousValue) && sameBits(speedSmoother.residual, 0.0f)
+               && std::isfinite(speedFactor);
+    }
+    void makeControlValues(float tapeDrive, float tapeBias, float speedFactor, int pastFirstSample) noexcept;
+    bool valuesMade = false;
+    float madeFromDrive = 0.0f;
+    float madeFromBias = 0.0f;
 };

@@ -30,6 +30,7 @@ using webview_protocol::MessageType;
 namespace
 {
 constexpr const char* messageHandlerName = "mvtNativeBridge";
+constexpr double memoryPollSeconds = 300;
 
 std::string engineVersion()
 {
@@ -238,7 +239,15 @@ private:
                                 : webkit_website_data_manager_new("base-data-directory", dataFolder.c_str(),
                                                                   "base-cache-directory",
                                                                   (dataFolder + "/cache").c_str(), nullptr);
-        auto* context = webkit_web_context_new_with_website_data_manager(dataManager);
+        // The web process reads all of /proc/self/smaps at every memory poll,
+        // tens of milliseconds of a core each time; a single page that never
+        // grows needs no check every 30 s. System-wide memory pressure still
+        // reaches it from the UI process's own monitor.
+        auto* pressure = webkit_memory_pressure_settings_new();
+        webkit_memory_pressure_settings_set_poll_interval(pressure, memoryPollSeconds);
+        auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", dataManager,
+                                                        "memory-pressure-settings", pressure, nullptr));
+        webkit_memory_pressure_settings_free(pressure);
         g_object_unref(dataManager);
         // One page from memory, never navigated away from: no cache is worth
         // the web process's memory.

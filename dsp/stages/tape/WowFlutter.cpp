@@ -4,6 +4,7 @@
 
 #include "../../Angles.h"
 #include "../../CoreTables.h"
+#include "../../VexClones.h"
 
 namespace
 {
@@ -69,7 +70,7 @@ void WowFlutter::clear() noexcept
     lowPass25 = 0.0f;
 }
 
-void WowFlutter::prepareSample(float wowFlutter, float wowDepthTarget, float white, float previousWhite,
+MVT_VEX_CLONES void WowFlutter::prepareSample(float wowFlutter, float wowDepthTarget, float white, float previousWhite,
                                int pastFirstSample) noexcept
 {
     const float once = depthStages[0].step(wowDepthTarget, pastFirstSample, depthSmoothing);

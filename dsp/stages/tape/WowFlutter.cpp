@@ -92,14 +92,3 @@ MVT_VEX_CLONES void WowFlutter::prepareSample(float wowFlutter, float wowDepthTa
     const float atLeastTwo = d > 2.0f ? d : 2.0f; // also when d is not a number
     wowDelay = atLeastTwo < longestWowDelay ? atLeastTwo : longestWowDelay;
 }
-
-float WowFlutter::read(const WowRing& wowRing, std::uint32_t ringIndex) const noexcept
-{
-    // wowDelay lies in 2 .. maxWowDelay: truncation is the floor, and both
-    // taps are inside the ring.
-    const int n = int(wowDelay);
-    const float f = wowDelay - float(n);
-    const float near = wowRing.read(ringIndex, n);
-    const float far = wowRing.read(ringIndex, n + 1);
-    return (1.0f - f) * near + f * far;
-}

@@ -64,7 +64,10 @@ void TapeSaturation::makeControlValues(float tapeDrive, float tapeBias, float sp
     outputGain = outputScale / (d * (1.0f + driveCompensation * d));
 }
 
-MVT_VEX_CLONES void TapeSaturation::predictHalfSample(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex) noexcept
+// The solver's steps are scalar arithmetic on values used several times
+// over: the AVX copies' three-operand forms drop register copies.
+MVT_VEX_CLONES void TapeSaturation::predictHalfSample(const TapeInputRing& tapeInputRing,
+                                                      std::uint32_t ringIndex) noexcept
 {
     using namespace JilesAtherton;
 

@@ -71,7 +71,7 @@ void WowFlutter::clear() noexcept
 }
 
 MVT_VEX_CLONES void WowFlutter::prepareSample(float wowFlutter, float wowDepthTarget, float white, float previousWhite,
-                               int pastFirstSample) noexcept
+                                              int pastFirstSample) noexcept
 {
     const float once = depthStages[0].step(wowDepthTarget, pastFirstSample, depthSmoothing);
     wowDepth = depthStages[1].step(once, pastFirstSample, depthSmoothing);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "../../Angles.h"
+#include "../../VexClones.h"
 #include "HalfBand.h"
 #include "JilesAtherton.h"
 
@@ -63,7 +64,10 @@ void TapeSaturation::makeControlValues(float tapeDrive, float tapeBias, float sp
     outputGain = outputScale / (d * (1.0f + driveCompensation * d));
 }
 
-void TapeSaturation::predictHalfSample(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex) noexcept
+// The solver's steps are scalar arithmetic on values used several times
+// over: the AVX copies' three-operand forms drop register copies.
+MVT_VEX_CLONES void TapeSaturation::predictHalfSample(const TapeInputRing& tapeInputRing,
+                                                      std::uint32_t ringIndex) noexcept
 {
     using namespace JilesAtherton;
 
@@ -77,19 +81,19 @@ void TapeSaturation::predictHalfSample(const TapeInputRing& tapeInputRing, std::
     prediction = heunPredict(magnetisation, fieldStrength, fieldStep, fieldStep * 0.5f, pinningTerm);
 }
 
-void TapeSaturation::correctHalfSample() noexcept
+MVT_VEX_CLONES void TapeSaturation::correctHalfSample() noexcept
 {
     halfMagnetisation = JilesAtherton::heunCorrect(prediction, halfField, pinningTerm);
 }
 
-void TapeSaturation::predictWholeSample() noexcept
+MVT_VEX_CLONES void TapeSaturation::predictWholeSample() noexcept
 {
     const float d = totalDrive;
     prediction = JilesAtherton::heunPredict(halfMagnetisation, halfField, -(fieldScale * (d * signalStep)),
                                             -(halfFieldScale * (d * signalStep)), pinningTerm);
 }
 
-float TapeSaturation::correctWholeSample(std::uint32_t ringIndex, int samplesSinceClear) noexcept
+MVT_VEX_CLONES float TapeSaturation::correctWholeSample(std::uint32_t ringIndex, int samplesSinceClear) noexcept
 {
     using namespace JilesAtherton;
 

@@ -4,6 +4,7 @@
 
 #include "../../Angles.h"
 #include "../../CoreTables.h"
+#include "../../VexClones.h"
 
 namespace
 {
@@ -69,8 +70,8 @@ void WowFlutter::clear() noexcept
     lowPass25 = 0.0f;
 }
 
-void WowFlutter::prepareSample(float wowFlutter, float wowDepthTarget, float white, float previousWhite,
-                               int pastFirstSample) noexcept
+MVT_VEX_CLONES void WowFlutter::prepareSample(float wowFlutter, float wowDepthTarget, float white, float previousWhite,
+                                              int pastFirstSample) noexcept
 {
     const float once = depthStages[0].step(wowDepthTarget, pastFirstSample, depthSmoothing);
     wowDepth = depthStages[1].step(once, pastFirstSample, depthSmoothing);
@@ -90,15 +91,4 @@ void WowFlutter::prepareSample(float wowFlutter, float wowDepthTarget, float whi
     const float d = (modulation * (0.01f * wowFlutter) * wowDepth + centreSeconds) * fs;
     const float atLeastTwo = d > 2.0f ? d : 2.0f; // also when d is not a number
     wowDelay = atLeastTwo < longestWowDelay ? atLeastTwo : longestWowDelay;
-}
-
-float WowFlutter::read(const WowRing& wowRing, std::uint32_t ringIndex) const noexcept
-{
-    // wowDelay lies in 2 .. maxWowDelay: truncation is the floor, and both
-    // taps are inside the ring.
-    const int n = int(wowDelay);
-    const float f = wowDelay - float(n);
-    const float near = wowRing.read(ringIndex, n);
-    const float far = wowRing.read(ringIndex, n + 1);
-    return (1.0f - f) * near + f * far;
 }

@@ -21,7 +21,17 @@ struct WowFlutter
                        int pastFirstSample) noexcept;
 
     // Reads the ring at wowDelay; this sample's entry is already written.
-    float read(const WowRing& wowRing, std::uint32_t ringIndex) const noexcept;
+    // Here, so that it is built into its caller's AVX copy.
+    float read(const WowRing& wowRing, std::uint32_t ringIndex) const noexcept
+    {
+        // wowDelay lies in 2 .. maxWowDelay: truncation is the floor, and
+        // both taps are inside the ring.
+        const int n = int(wowDelay);
+        const float f = wowDelay - float(n);
+        const float near = wowRing.read(ringIndex, n);
+        const float far = wowRing.read(ringIndex, n + 1);
+        return (1.0f - f) * near + f * far;
+    }
 
     // Constants.
     float fs = 1.0f;

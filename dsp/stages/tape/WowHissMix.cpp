@@ -1,5 +1,6 @@
 #include "WowHissMix.h"
 
+#include "../../VexClones.h"
 #include "Tanh.h"
 
 void WowHissMix::setRate(float fs) noexcept
@@ -17,15 +18,16 @@ void WowHissMix::clear() noexcept
     wow.clear();
 }
 
-void WowHissMix::prepareSample(float tapeWear, float wowFlutter, float wowDepthTarget, int pastFirstSample) noexcept
+MVT_VEX_CLONES void WowHissMix::prepareSample(float tapeWear, float wowFlutter, float wowDepthTarget,
+                                              int pastFirstSample) noexcept
 {
     const float pink = noise.step();
     hiss = pink * (0.015f * tapeWear);
     wow.prepareSample(wowFlutter, wowDepthTarget, float(noise.noiseState), noise.previousWhite, pastFirstSample);
 }
 
-float WowHissMix::process(const WowRing& wowRing, const TapeInputRing& tapeInputRing, std::uint32_t ringIndex,
-                          float tapeMix) noexcept
+MVT_VEX_CLONES float WowHissMix::process(const WowRing& wowRing, const TapeInputRing& tapeInputRing,
+                                         std::uint32_t ringIndex, float tapeMix) noexcept
 {
     wetTape = tapeTanh(wow.read(wowRing, ringIndex) + hiss);
     dryTape = tapeInputRing.read(ringIndex, dryDelay);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Marks a pass loop to be built twice, for plain x86-64 and for processors
-// with AVX, the right copy chosen once at load time. The passes are mostly
+// Marks a pass loop or a hot step to be built twice, for plain x86-64 and for
+// processors with AVX, the right copy chosen once at load time. They are mostly
 // SSE arithmetic on values used several times over; the VEX encoding's
 // three-operand forms drop the register copies and memory-operand loads the
 // two-operand forms need (about a fifth of the converter's own instructions).

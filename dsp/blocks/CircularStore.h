@@ -27,5 +27,7 @@ struct CircularStore
     }
 
     float read(int index) const noexcept { return data[clampIndex(index)]; }
+    // For an index already reduced into 0 .. modulus - 1, modulus <= Capacity.
+    float readReduced(int index) const noexcept { return data[index]; }
     void write(int index, float value) noexcept { data[clampIndex(index)] = value; }
 };

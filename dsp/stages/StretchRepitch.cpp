@@ -21,6 +21,7 @@ void StretchRepitch::setRate(float sampleRate) noexcept
     designedFor.forget();
     geometryValid = false;
     stretchBuffer.zero(storeLength);
+    melodicFade.setRate(fs);
     unboundedAge = unboundedClean;
 }
 
@@ -91,7 +92,7 @@ float StretchRepitch::step(float converterOut, const SampleContext& context) noe
         stretchOut = converterOut;
     else
     {
-        grainOut = readGrains(stretchBuffer, write, previous, geometry, melodicMode, storeLength);
+        grainOut = readGrains(stretchBuffer, write, previous, geometry, melodicMode, storeLength, melodicFade);
         stretchOut = (1.0f - mix) * converterOut + mix * grainOut;
     }
 

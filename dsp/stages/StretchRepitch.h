@@ -8,6 +8,7 @@
 #include "../blocks/CircularStore.h"
 #include "stretch/GrainClock.h"
 #include "stretch/GrainGeometry.h"
+#include "stretch/MelodicFade.h"
 #include "stretch/RepitchShifter.h"
 #include "stretch/StretchLatch.h"
 #include "stretch/StretchMixer.h"
@@ -82,4 +83,5 @@ struct StretchRepitch
 
     CircularStore<stretchCapacity> stretchBuffer;
     CircularStore<repitchCapacity> repitchBuffer;
+    MelodicFade melodicFade; // derived values only: kept across clear()
 };

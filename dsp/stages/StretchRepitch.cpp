@@ -35,6 +35,7 @@ void StretchRepitch::clear() noexcept
     repitch.clear();
     geometry = GrainGeometry {};
     geometryValid = false;
+    tapPlaces = GrainTapPlaces {};
     grainOut = 0.0f;
     stretchOut = 0.0f;
     // The stores are kept but the writes restart at 0: an unbounded value
@@ -92,7 +93,7 @@ float StretchRepitch::step(float converterOut, const SampleContext& context) noe
         stretchOut = converterOut;
     else
     {
-        grainOut = readGrains(stretchBuffer, write, previous, geometry, melodicMode, storeLength, melodicFade);
+        grainOut = readGrains(stretchBuffer, write, previous, geometry, melodicMode, storeLength, tapPlaces, melodicFade);
         stretchOut = (1.0f - mix) * converterOut + mix * grainOut;
     }
 

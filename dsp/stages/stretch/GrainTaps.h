@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../../SameBits.h"
+
 #include "GrainClock.h"
 #include "IndexConversion.h"
 #include "InterpolatedTap.h"
@@ -14,20 +16,46 @@ inline int phaseCounter(int previousCounter, int grainLength) noexcept
     return previousCounter < grainLength ? previousCounter : grainLength;
 }
 
+// Where the two taps stand relative to the write position: whole samples
+// and fractions, from the read offset and the lag alone. The read offset
+// moves only at a grain's boundary, so a grain reuses them sample after
+// sample; they are remade whenever either input's bits change.
+struct GrainTapPlaces
+{
+    bool valid = false;
+    float readOffset = 0.0f;
+    float lag = 0.0f;
+    int wholeB = 0;
+    float fractionB = 0.0f;
+    int wholeA = 0;
+    float fractionA = 0.0f;
+
+    void update(float o, float grainLag) noexcept
+    {
+        if (valid && sameBits(o, readOffset) && sameBits(grainLag, lag))
+            return;
+        const FlooredIndex floorB = floorToIndex(o);
+        const FlooredIndex floorA = floorToIndex(o - grainLag);
+        wholeB = floorB.index;
+        fractionB = o - floorB.whole;
+        wholeA = floorA.index;
+        fractionA = o - (floorA.whole + grainLag);
+        readOffset = o;
+        lag = grainLag;
+        valid = true;
+    }
+};
+
 // Tap B reads the current grain at the previous read offset, tap A the next
 // grain one lag further back; the fade moves from B to A over the grain.
 template <int Capacity>
 float readGrains(const CircularStore<Capacity>& store, int write, GrainPosition previous, const GrainGeometry& grain,
-                 bool melodicMode, int storeLength, MelodicFade& melodicFade) noexcept
+                 bool melodicMode, int storeLength, GrainTapPlaces& places, MelodicFade& melodicFade) noexcept
 {
-    const float o = previous.readOffset;
-    const float lag = grain.grainLag;
+    places.update(previous.readOffset, grain.grainLag);
     const int base = write + 2 * storeLength;
-
-    const FlooredIndex floorB = floorToIndex(o);
-    const float tapB = readInterpolated(store, floorB.index + base, storeLength, o - floorB.whole);
-    const FlooredIndex floorA = floorToIndex(o - lag);
-    const float tapA = readInterpolated(store, floorA.index + base, storeLength, o - (floorA.whole + lag));
+    const float tapB = readInterpolated(store, places.wholeB + base, storeLength, places.fractionB);
+    const float tapA = readInterpolated(store, places.wholeA + base, storeLength, places.fractionA);
 
     const int counter = phaseCounter(previous.grainCounter, grain.grainLength);
     const float phi = melodicMode ? melodicFade.at(counter, grain.grainLength)

@@ -86,7 +86,8 @@ float StretchRepitch::step(float converterOut, const SampleContext& context) noe
     // its input as is, which lets it skip its taps; unless a tap may read a
     // value that turns 0 times it into NaN, or the input is -0, whose sign
     // the skipped tap's would decide.
-    stretchBuffer.write(write, converterOut);
+    // Both write positions come from reduceIndex: always inside their stores.
+    stretchBuffer.writeReduced(write, converterOut);
     noteWritten(converterOut);
     const float mix = mixer.step(latch.stretchEngaged, fadeCoefficient);
     if (mix == 0.0f && passesUnchanged(converterOut))
@@ -97,7 +98,7 @@ float StretchRepitch::step(float converterOut, const SampleContext& context) noe
         stretchOut = (1.0f - mix) * converterOut + mix * grainOut;
     }
 
-    repitchBuffer.write(repitchPosition, stretchOut);
+    repitchBuffer.writeReduced(repitchPosition, stretchOut);
     noteWritten(stretchOut);
     const float semitones = smoothed.repitch;
     const float envelope = repitch.stepEnvelope(semitones);

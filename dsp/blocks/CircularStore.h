@@ -28,4 +28,8 @@ struct CircularStore
 
     float read(int index) const noexcept { return data[clampIndex(index)]; }
     void write(int index, float value) noexcept { data[clampIndex(index)] = value; }
+
+    // For an index already reduced into 0 .. modulus - 1, modulus <= Capacity.
+    float readReduced(int index) const noexcept { return data[index]; }
+    void writeReduced(int index, float value) noexcept { data[index] = value; }
 };

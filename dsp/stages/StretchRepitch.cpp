@@ -21,6 +21,7 @@ void StretchRepitch::setRate(float sampleRate) noexcept
     designedFor.forget();
     geometryValid = false;
     stretchBuffer.zero(storeLength);
+    melodicFade.setRate(fs);
     unboundedAge = unboundedClean;
 }
 
@@ -34,6 +35,7 @@ void StretchRepitch::clear() noexcept
     repitch.clear();
     geometry = GrainGeometry {};
     geometryValid = false;
+    tapPlaces = GrainTapPlaces {};
     grainOut = 0.0f;
     stretchOut = 0.0f;
     // The stores are kept but the writes restart at 0: an unbounded value
@@ -84,18 +86,19 @@ float StretchRepitch::step(float converterOut, const SampleContext& context) noe
     // its input as is, which lets it skip its taps; unless a tap may read a
     // value that turns 0 times it into NaN, or the input is -0, whose sign
     // the skipped tap's would decide.
-    stretchBuffer.write(write, converterOut);
+    // Both write positions come from reduceIndex: always inside their stores.
+    stretchBuffer.writeReduced(write, converterOut);
     noteWritten(converterOut);
     const float mix = mixer.step(latch.stretchEngaged, fadeCoefficient);
     if (mix == 0.0f && passesUnchanged(converterOut))
         stretchOut = converterOut;
     else
     {
-        grainOut = readGrains(stretchBuffer, write, previous, geometry, melodicMode, storeLength);
+        grainOut = readGrains(stretchBuffer, write, previous, geometry, melodicMode, storeLength, tapPlaces, melodicFade);
         stretchOut = (1.0f - mix) * converterOut + mix * grainOut;
     }
 
-    repitchBuffer.write(repitchPosition, stretchOut);
+    repitchBuffer.writeReduced(repitchPosition, stretchOut);
     noteWritten(stretchOut);
     const float semitones = smoothed.repitch;
     const float envelope = repitch.stepEnvelope(semitones);

@@ -8,6 +8,8 @@
 #include "../blocks/CircularStore.h"
 #include "stretch/GrainClock.h"
 #include "stretch/GrainGeometry.h"
+#include "stretch/GrainTaps.h"
+#include "stretch/MelodicFade.h"
 #include "stretch/RepitchShifter.h"
 #include "stretch/StretchLatch.h"
 #include "stretch/StretchMixer.h"
@@ -46,6 +48,7 @@ struct StretchRepitch
     GrainClock grains;
     StretchMixer mixer;
     RepitchShifter repitch;
+    GrainTapPlaces tapPlaces;
 
     // The last sample's grain shape and intermediate signals, kept for tests
     // (grainOut as of the last sample the grains were heard).
@@ -82,4 +85,5 @@ struct StretchRepitch
 
     CircularStore<stretchCapacity> stretchBuffer;
     CircularStore<repitchCapacity> repitchBuffer;
+    MelodicFade melodicFade; // derived values only: kept across clear()
 };

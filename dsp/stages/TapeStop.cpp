@@ -149,9 +149,9 @@ float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
     const float latchedBefore = stopLatch.latched;
     stopLatch.update(tapeStopValue, latchOff);
 
-    const float latchGate = latchOn ? latchedBefore : 1.0f;
+    // Unlatched, the gate is 1 and the loop's half alone decides.
     if (loopOn)
-        stopEngaged = int(float(stopPeriod > loopCounter) * latchGate) != 0;
+        stopEngaged = latchOn ? int(float(stopPeriod > loopCounter) * latchedBefore) != 0 : stopPeriod > loopCounter;
     else
         stopEngaged = latchOn ? int(latchedBefore) != 0 : stopHeld;
 

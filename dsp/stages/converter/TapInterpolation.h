@@ -39,7 +39,10 @@ __attribute__((target("avx"))) inline void readEight(const float* kernel, const 
     const __m256 one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f), half = _mm256_set1_ps(0.5f);
     const __m256 six = _mm256_set1_ps(6.0f), sign = _mm256_set1_ps(-0.0f);
     __m256 m = _mm256_setr_ps(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f);
-    alignas(32) int index[8];
+    // Unsigned (every index is 1 .. 2046): the address needs no sign extension.
+    alignas(32) unsigned index[8];
+    // Unrolled, each group's tap numbers and its k >= 16 test are constants.
+#pragma GCC unroll 4
     for (int k = 0; k < taps; k += 8, m = _mm256_add_ps(m, _mm256_set1_ps(8.0f)))
     {
         const __m256 raw = _mm256_mul_ps(_mm256_sub_ps(m, z), _mm256_set1_ps(entriesPerSample));

@@ -28,11 +28,9 @@ struct GrainClock
 
         // Keep the nearer tap at least 2 samples behind the write, and the
         // farther one inside the store, by jumping 5 s either way.
-        const float nearerTapReach = -lag > 0.0f ? -lag : 0.0f;
-        const float fartherTapReach = lag > 0.0f ? lag : 0.0f;
-        if (offset > -(nearerTapReach + 2.0f))
+        if (offset > grain.nearestOffset)
             offset -= jump;
-        else if (offset - fartherTapReach < float(-(storeLength - 3)))
+        else if (offset - grain.fartherTapReach < float(-(storeLength - 3)))
             offset += jump;
         readOffset = offset;
 

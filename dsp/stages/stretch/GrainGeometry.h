@@ -10,6 +10,10 @@ struct GrainGeometry
     int grainLength = 0;      // G, in samples
     float stretchFactor = 0;  // st, 0.25 .. 4
     float grainLag = 0;       // how far back the read moves at each grain boundary
+    // From the lag, for the read offset's bounds: the nearer tap stays at
+    // least 2 samples behind the write, the farther one inside the store.
+    float nearestOffset = -2.0f; // -(max(-lag, 0) + 2)
+    float fartherTapReach = 0;   // max(lag, 0)
 };
 
 // Written so that a NaN factor leaves as 0.25.
@@ -34,5 +38,7 @@ inline GrainGeometry shapeGrain(float grainSizeMs, float stretch, bool melodicMo
         stretchFactor = snapToSyncRatio(stretchFactor);
 
     const float grainLag = (1.0f - 1.0f / stretchFactor) * float(grainLength);
-    return { grainLength, stretchFactor, grainLag };
+    const float nearerTapReach = -grainLag > 0.0f ? -grainLag : 0.0f;
+    const float fartherTapReach = grainLag > 0.0f ? grainLag : 0.0f;
+    return { grainLength, stretchFactor, grainLag, -(nearerTapReach + 2.0f), fartherTapReach };
 }

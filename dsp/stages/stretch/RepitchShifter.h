@@ -24,9 +24,13 @@ struct RepitchShifter
 
     // The last rate ratio and the Repitch it was formed from: a settled
     // Repitch gives the same ratio, without the exp2.
+    // The delays' parts that depend on the ratio alone come with it.
     bool ratioValid = false;
     float ratioSemitones = 0.0f;
     float ratio = 1.0f;
+    float risingDelayBase = 0.0f;  // (|r - 1| + (r - 1)) L
+    float fallingDelayBase = 0.0f; // |r - 1| L
+    float delaySlope = 0.0f;       // 1 - r
 
     void setRate(float fs) noexcept
     {
@@ -36,6 +40,7 @@ struct RepitchShifter
         windowReciprocal = 1.0f / windowLength;
         envelopeCoefficient = std::exp(-125.0f / fs);
         envelopeInput = 1.0f - envelopeCoefficient;
+        ratioValid = false;
     }
 
     void clear() noexcept
@@ -68,14 +73,17 @@ struct RepitchShifter
         if (!(ratioValid && sameBits(repitchSemitones, ratioSemitones)))
         {
             ratio = std::exp2(repitchSemitones * 0.0833333358f);
+            const float r = ratio;
+            const float L = windowLength;
+            risingDelayBase = (std::fabs(r - 1.0f) + (r - 1.0f)) * L;
+            fallingDelayBase = std::fabs(r - 1.0f) * L;
+            delaySlope = 1.0f - r;
             ratioSemitones = repitchSemitones;
             ratioValid = true;
         }
-        const float r = ratio;
         const float c = float(saw);
-        const float L = windowLength;
-        const float d1 = (std::fabs(r - 1.0f) + (r - 1.0f)) * L + (1.0f - r) * c;
-        const float d2 = std::fabs(r - 1.0f) * L + (1.0f - r) * c;
+        const float d1 = risingDelayBase + delaySlope * c;
+        const float d2 = fallingDelayBase + delaySlope * c;
 
         const float newest = float(write - 2);
         const int base = 2 * storeLength;

@@ -3,6 +3,7 @@
 // as runs of square pixels, so the pictures stay crisp at any scale.
 
 import { PixelGrid, svgAsset } from './svg.mjs';
+import { pngAsset } from './png.mjs';
 
 const CAT = {
   fur: '#e8944a',
@@ -14,8 +15,9 @@ const CAT = {
   line: '#2a1208',
 };
 
-export const CAT_GRID = 28; // cells of 28 x 28 pixels ...
-export const CAT_PIXEL = 6; // ... of 6 x 6 design pixels: 168 x 168
+// Cells of 28 x 28 pixels, each shown as 6 x 6 design pixels (the page's
+// 168 x 168 cat).
+export const CAT_GRID = 28;
 const CAT_FRAMES = 9;
 
 function catHead(g, hx, hy, { blink = 0, earFlick = 0 } = {}) {
@@ -108,11 +110,13 @@ function mirror(g) {
   return m;
 }
 
+// One picture pixel per cat pixel: the page scales the strip to 168 design
+// pixels a cell and keeps it pixelated. As SVG each strip was a thousand
+// rectangles that the web engine keeps parsed and laid out for as long as
+// the page lives; the raster is under a kilobyte.
 function strip(cellOf) {
-  let body = '';
-  for (let k = 0; k < CAT_FRAMES; k++) body += cellOf(k).toSvg(CAT_PIXEL, k * CAT_GRID * CAT_PIXEL, 0);
-  const size = CAT_GRID * CAT_PIXEL;
-  return svgAsset(size * CAT_FRAMES, size, body);
+  const cells = Array.from({ length: CAT_FRAMES }, (_, k) => cellOf(k));
+  return pngAsset(CAT_GRID * CAT_FRAMES, CAT_GRID, (x, y) => cells[Math.floor(x / CAT_GRID)].get(x % CAT_GRID, y));
 }
 
 export function catIdleStrip() {

@@ -15,9 +15,8 @@ const CAT = {
   line: '#2a1208',
 };
 
-// Cells of 28 x 28 pixels, each shown as 6 x 6 design pixels (the page's
-// 168 x 168 cat).
-export const CAT_GRID = 28;
+export const CAT_GRID = 28; // cells of 28 x 28 pixels ...
+export const CAT_PIXEL = 6; // ... of 6 x 6 design pixels: 168 x 168
 const CAT_FRAMES = 9;
 
 function catHead(g, hx, hy, { blink = 0, earFlick = 0 } = {}) {
@@ -110,13 +109,14 @@ function mirror(g) {
   return m;
 }
 
-// One picture pixel per cat pixel: the page scales the strip to 168 design
-// pixels a cell and keeps it pixelated. As SVG each strip was a thousand
+// A raster at the strip's design size: as SVG each strip was a thousand
 // rectangles that the web engine keeps parsed and laid out for as long as
-// the page lives; the raster is under a kilobyte.
+// the page lives, and the repeated pixels compress to a few kilobytes.
 function strip(cellOf) {
   const cells = Array.from({ length: CAT_FRAMES }, (_, k) => cellOf(k));
-  return pngAsset(CAT_GRID * CAT_FRAMES, CAT_GRID, (x, y) => cells[Math.floor(x / CAT_GRID)].get(x % CAT_GRID, y));
+  const cellSize = CAT_GRID * CAT_PIXEL;
+  return pngAsset(cellSize * CAT_FRAMES, cellSize, (x, y) =>
+    cells[Math.floor(x / cellSize)].get(Math.floor((x % cellSize) / CAT_PIXEL), Math.floor(y / CAT_PIXEL)));
 }
 
 export function catIdleStrip() {

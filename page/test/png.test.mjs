@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { crc32, inflateSync } from 'node:zlib';
-import { catIdleStrip, catIdle2Strip, catWalkStrip, CAT_GRID } from '../art/pixelart.mjs';
+import { catIdleStrip, catIdle2Strip, catWalkStrip, CAT_GRID, CAT_PIXEL } from '../art/pixelart.mjs';
 
 function readPng(data) {
   assert.deepEqual([...data.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
@@ -36,14 +36,15 @@ test('cat strips: nine cells of the grid, each pixel clear or opaque, cells that
     const asset = strip();
     assert.equal(asset.mime, 'image/png', name);
     const png = readPng(asset.data);
-    assert.deepEqual([png.width, png.height], [CAT_GRID * 9, CAT_GRID], name);
+    const size = CAT_GRID * CAT_PIXEL;
+    assert.deepEqual([png.width, png.height], [size * 9, size], name);
     assert.ok(png.filters.every((f) => f === 0), name);
     const cells = [];
     for (let k = 0; k < 9; k++) {
       let cell = '';
       for (let y = 0; y < CAT_GRID; y++) {
         for (let x = 0; x < CAT_GRID; x++) {
-          const p = png.pixel(k * CAT_GRID + x, y);
+          const p = png.pixel(k * size + x * CAT_PIXEL + CAT_PIXEL - 1, y * CAT_PIXEL);
           assert.ok(p === 0 || (p & 0xff) === 0xff, `${name} cell ${k} (${x}, ${y}): ${p.toString(16)}`);
           cell += p.toString(16) + ',';
         }

@@ -3,6 +3,7 @@
 // as runs of square pixels, so the pictures stay crisp at any scale.
 
 import { PixelGrid, svgAsset } from './svg.mjs';
+import { pngAsset } from './png.mjs';
 
 const CAT = {
   fur: '#e8944a',
@@ -108,11 +109,14 @@ function mirror(g) {
   return m;
 }
 
+// A raster at the strip's design size: as SVG each strip was a thousand
+// rectangles that the web engine keeps parsed and laid out for as long as
+// the page lives, and the repeated pixels compress to a few kilobytes.
 function strip(cellOf) {
-  let body = '';
-  for (let k = 0; k < CAT_FRAMES; k++) body += cellOf(k).toSvg(CAT_PIXEL, k * CAT_GRID * CAT_PIXEL, 0);
-  const size = CAT_GRID * CAT_PIXEL;
-  return svgAsset(size * CAT_FRAMES, size, body);
+  const cells = Array.from({ length: CAT_FRAMES }, (_, k) => cellOf(k));
+  const cellSize = CAT_GRID * CAT_PIXEL;
+  return pngAsset(cellSize * CAT_FRAMES, cellSize, (x, y) =>
+    cells[Math.floor(x / cellSize)].get(Math.floor((x % cellSize) / CAT_PIXEL), Math.floor(y / CAT_PIXEL)));
 }
 
 export function catIdleStrip() {

@@ -2,8 +2,10 @@
 # Editor figures through the built bundle and the real web engine under Xvfb:
 # seconds from opening to a complete faceplate (first and later openings),
 # idle CPU of the editor's processes (shown and hidden, % of one core), memory
-# of the web processes, time to a complete picture after a resize. Each run is
-# a fresh process; min and median over the runs.
+# of the web processes, time to a complete picture after a resize; beside them
+# the engine's own floor (engine_floor: a bare page with one box changing as
+# often as the idle cat). Each run is a fresh process; min and median over the
+# runs.
 #   scripts/bench-editor.sh [runs] [later openings per run]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,12 +13,13 @@ cd "$root"
 runs=${1:-5}
 later=${2:-3}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target editor_bench -j"${MVT_JOBS:-4}" >/dev/null
+cmake --build build --target editor_bench engine_floor -j"${MVT_JOBS:-4}" >/dev/null
 
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 for _ in $(seq "$runs"); do
   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/editor_bench "$later" >>"$out"
+  xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/engine_floor 6 >>"$out"
 done
 
 awk '

@@ -6,65 +6,21 @@
 // page has settled.
 //   engine_floor CHANGES_PER_SECOND [WIDTH HEIGHT [SECONDS]]
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "ProcessTable.h"
+
 namespace
 {
-// utime + stime of every process in the tree below (and including) this one.
+// This process and the web engine's processes below it.
 double treeCpuSeconds()
 {
-    std::map<int, std::pair<int, double>> all; // pid -> parent, cpu seconds
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    DIR* dir = opendir("/proc");
-    if (dir == nullptr)
-        return 0;
-    while (auto* entry = readdir(dir))
-    {
-        const int pid = std::atoi(entry->d_name);
-        if (pid <= 0)
-            continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (! std::getline(stat, line))
-            continue;
-        // The command name may hold spaces: fields start after its ')'.
-        std::istringstream rest(line.substr(line.rfind(')') + 2));
-        std::string field;
-        std::vector<std::string> fields;
-        while (rest >> field)
-            fields.push_back(field);
-        if (fields.size() < 13)
-            continue;
-        all[pid] = { std::atoi(fields[1].c_str()), (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / ticks };
-    }
-    closedir(dir);
-
-    std::set<int> family { int(getpid()) };
-    for (bool grew = true; grew;)
-    {
-        grew = false;
-        for (const auto& [pid, info] : all)
-            if (family.count(info.first) != 0 && family.insert(pid).second)
-                grew = true;
-    }
-    double total = 0;
-    for (const int pid : family)
-        if (auto found = all.find(pid); found != all.end())
-            total += found->second.second;
-    return total;
+    return ownCpuSeconds() + cpuOf(descendants());
 }
 
 struct Run

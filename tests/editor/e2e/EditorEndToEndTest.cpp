@@ -2,12 +2,6 @@
 // the real web engine: what a user of a DAW sees, checked from both ends
 // (the host's parameters and the page's own state), and the trace file.
 
-#include <dirent.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <map>
 #include <mutex>
 #include <set>
 
@@ -15,6 +9,7 @@
 
 #include "PageInspector.h"
 #include "PluginHost.h"
+#include "ProcessTable.h"
 #include "XInput.h"
 
 void installXErrorHandler();
@@ -118,60 +113,11 @@ bool looksPainted(const juce::File& screenshot, juce::Rectangle<int> area)
             colours.insert(image.getPixelAt(x, y).getARGB());
     return colours.size() > 64;
 }
-struct ChildProcessInfo
-{
-    char state = '?';
-    double cpuSeconds = 0;
-};
-
-// Every process below this one (the engine helper and WebKit's), by id.
-std::map<int, ChildProcessInfo> descendants()
-{
-    std::map<int, std::pair<int, ChildProcessInfo>> all;
-    if (auto* dir = opendir("/proc"))
-    {
-        while (auto* entry = readdir(dir))
-        {
-            const int pid = std::atoi(entry->d_name);
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-            const auto close = text.rfind(')');
-            if (pid <= 0 || close == std::string::npos)
-                continue;
-            const auto fields = juce::StringArray::fromTokens(juce::String(text.substr(close + 2)), " ", "");
-            if (fields.size() < 13)
-                continue;
-            ChildProcessInfo info;
-            info.state = fields[0][0];
-            info.cpuSeconds = (fields[11].getDoubleValue() + fields[12].getDoubleValue()) / double(sysconf(_SC_CLK_TCK));
-            all[pid] = { fields[1].getIntValue(), info };
-        }
-        closedir(dir);
-    }
-    std::set<int> family { int(getpid()) };
-    std::map<int, ChildProcessInfo> found;
-    for (bool grew = true; grew;)
-    {
-        grew = false;
-        for (const auto& [pid, entry] : all)
-            if (family.count(entry.first) != 0 && family.insert(pid).second)
-            {
-                found[pid] = entry.second;
-                grew = true;
-            }
-    }
-    return found;
-}
 
 // CPU of the editor's processes while the host idles, in % of one core.
 double idleCpuPercent(int milliseconds)
 {
-    const auto cpu = [] {
-        double total = 0;
-        for (const auto& entry : descendants())
-            total += entry.second.cpuSeconds;
-        return total;
-    };
+    const auto cpu = [] { return cpuOf(descendants()); };
     const auto before = cpu();
     const auto start = juce::Time::getMillisecondCounterHiRes();
     PluginHost::pump(milliseconds);

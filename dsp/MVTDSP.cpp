@@ -101,23 +101,30 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
     converter.process(n, p.signal, p.smoothed, p.clocks); // converterOut
 
     // The tape path's solver is one long chain of dependent operations; the
-    // stretch (one sample ahead) and the tape stop run in its shadow. Ahead
-    // is safe: the tape path reads the tape input ring up to its current
+    // stretch (one sample ahead) and the tape stop run in its shadow. An
+    // idle stretch is cheap and runs the whole pass ahead instead. Ahead is
+    // safe: the tape path reads the tape input ring up to its current
     // sample only, and never as far back as the ring's length.
-    static_assert(int(WowFlutter::centreSeconds * 192000.0f + 0.5f) + HalfBand::delay < int(TapeInputRing::mask),
+    static_assert(int(WowFlutter::centreSeconds * 192000.0f + 0.5f) + HalfBand::delay + passLength
+                      < int(TapeInputRing::mask),
                   "the dry path reads less than a ring length back");
     auto stretchInto = [&](int k) {
         const float repitchOut = stretchRepitch.step(p.signal[k], { p.smoothed[k], p.clocks[k] });
         tapeInputRing.write(p.clocks[k].ringIndex, repitchOut);
     };
-    stretchInto(0);
+    const bool stretchedAhead = atRest && stretchRepitch.processIdle(n, p.signal, settled, p.clocks);
+    if (stretchedAhead)
+        for (int i = 0; i < n; ++i)
+            tapeInputRing.write(p.clocks[i].ringIndex, p.signal[i]);
+    else
+        stretchInto(0);
     for (int i = 0; i < n; ++i)
     {
         const SampleContext context { p.smoothed[i], p.clocks[i] };
         tapePath.stepAlongside(
             tapeInputRing, context,
             [&] {
-                if (i + 1 < n)
+                if (!stretchedAhead && i + 1 < n)
                     stretchInto(i + 1);
             },
             [&](float tapeMixOut) {

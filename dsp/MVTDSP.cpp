@@ -118,6 +118,8 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
             tapeInputRing.write(p.clocks[i].ringIndex, p.signal[i]);
     else
         stretchInto(0);
+    // A parked tape stop takes the pass's tape mix at once, after the loop.
+    const bool parkedPass = atRest && tapeStop.staysParked(settled.stopCurve);
     for (int i = 0; i < n; ++i)
     {
         const SampleContext context { p.smoothed[i], p.clocks[i] };
@@ -128,10 +130,25 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
                     stretchInto(i + 1);
             },
             [&](float tapeMixOut) {
+                if (parkedPass)
+                {
+                    p.chain[i] = tapeMixOut;
+                    return;
+                }
                 const float chainOut = tapeStop.step(tapeMixOut, context);
                 const float out = outputStage(chainOut, p.smoothed[i].volume, p.smoothed[i].mute);
                 out0[i] = out;
                 out1[i] = out;
             });
+    }
+    if (parkedPass)
+    {
+        tapeStop.processParked(n, p.chain);
+        for (int i = 0; i < n; ++i)
+        {
+            const float out = outputStage(p.chain[i], p.smoothed[i].volume, p.smoothed[i].mute);
+            out0[i] = out;
+            out1[i] = out;
+        }
     }
 }

@@ -72,6 +72,7 @@ public:
         SmoothedControls smoothed[passLength];
         SampleClock clocks[passLength];
         float signal[passLength];
+        float chain[passLength]; // tapeMixOut, then chainOut
     };
     PassScratch pass;
 

@@ -17,6 +17,12 @@ struct TapeStop
     void beginBlock(const ControlValues& controls) noexcept;
     float step(float tapeMixOut, const SampleContext& context) noexcept;
 
+    // Whether the stage stays parked and released through a pass whose
+    // smoothed Stop Curve is `curve` throughout; processParked() then does
+    // what step() would for each sample, chainOut replacing tapeMixOut.
+    bool staysParked(float curve) const noexcept;
+    void processParked(int n, float* signal) noexcept;
+
     // Constants of the sample rate.
     float fs = 1.0f;
     float periodBase = 60.0f; // 60 fs: samples per beat at 1 BPM
@@ -71,6 +77,7 @@ private:
 
     PlayerPosition moveTape(float curve) noexcept;
     PlayerPosition stayParked() noexcept;
+    float play(float tapeMixOut, PlayerPosition position) noexcept; // the signal side
 
     // Positions modulo storeLength. Every position the stage forms lies in
     // 0 .. 2 storeLength - 1, so one subtraction does what % would, cheaper.

@@ -601,13 +601,15 @@ TEST(TapeStopParked, SameBitsAsWithoutTheShortcut)
             return n % 2 == 0 ? -0.0f : 0.0f;
         return tone(n);
     };
-    StageDriver parking, twin;
+    // A third runs in passes as the frame does, a parked pass at once.
+    StageDriver parking, twin, passing;
     int n = 0;
     int parkedSamples = 0;
+    int parkedPassSamples = 0;
     // Controls per phase, in blocks of 512 as the frame would hand them over.
     for (const Phase& phase : phases)
     {
-        for (auto* d : { &parking, &twin })
+        for (auto* d : { &parking, &twin, &passing })
         {
             d->controls.tapeStop = phase.tapeStop;
             d->controls.latch = phase.latch;
@@ -619,22 +621,46 @@ TEST(TapeStopParked, SameBitsAsWithoutTheShortcut)
             const int count = std::min(512, phase.length - done);
             parking.beginBlock();
             twin.beginBlock();
-            for (int k = 0; k < count; ++k, ++n)
+            passing.beginBlock();
+            for (int start = 0; start < count; start += maxPassLength)
             {
-                parkedSamples += parking.stage->parked ? 1 : 0;
-                twin.stage->parked = false;
-                const float a = parking.step(input(n));
-                const float b = twin.step(input(n));
-                ASSERT_TRUE(sameBits(a, b)) << n << ": " << a << " against " << b;
+                const int m = std::min(maxPassLength, count - start);
+                float passed[maxPassLength];
+                SmoothedControls settled;
+                const bool parkedPass = passing.smoothing.atRest(passing.controls, settled)
+                                        && passing.stage->staysParked(settled.stopCurve);
+                for (int k = 0; k < m; ++k)
+                    passed[k] = input(n + k);
+                if (parkedPass)
+                {
+                    passing.stage->processParked(m, passed);
+                    for (int k = 0; k < m; ++k)
+                        passing.clock.advance();
+                    parkedPassSamples += m;
+                }
+                else
+                    for (int k = 0; k < m; ++k)
+                        passed[k] = passing.step(passed[k]);
+                for (int k = 0; k < m; ++k, ++n)
+                {
+                    parkedSamples += parking.stage->parked ? 1 : 0;
+                    twin.stage->parked = false;
+                    const float a = parking.step(input(n));
+                    const float b = twin.step(input(n));
+                    ASSERT_TRUE(sameBits(a, b)) << n << ": " << a << " against " << b;
+                    ASSERT_TRUE(sameBits(passed[k], b)) << n << ": " << passed[k] << " against " << b;
+                }
             }
             done += count;
         }
-        const TapeStop& p = *parking.stage;
         const TapeStop& t = *twin.stage;
-        EXPECT_TRUE(sameBits(p.stopProgress, t.stopProgress) && sameBits(p.stopEnvelope, t.stopEnvelope) &&
-                    sameBits(p.tapeStopFrac, t.tapeStopFrac) && sameBits(p.playerOut, t.playerOut) &&
-                    p.tapeStopRead == t.tapeStopRead && p.tapeStopWrite == t.tapeStopWrite)
-            << n;
+        for (const TapeStop* p : { parking.stage.get(), passing.stage.get() })
+            EXPECT_TRUE(sameBits(p->stopProgress, t.stopProgress) && sameBits(p->stopEnvelope, t.stopEnvelope) &&
+                        sameBits(p->tapeStopFrac, t.tapeStopFrac) && sameBits(p->playerOut, t.playerOut) &&
+                        p->tapeStopRead == t.tapeStopRead && p->tapeStopWrite == t.tapeStopWrite &&
+                        p->stopEngaged == t.stopEngaged)
+                << n;
     }
+    EXPECT_GT(parkedPassSamples, 20000);
     EXPECT_GT(parkedSamples, 40000); // the shortcut was taken, whenever the envelope had gone
 }

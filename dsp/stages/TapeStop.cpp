@@ -194,6 +194,35 @@ bool TapeStop::staysParked(float curve) const noexcept
 void TapeStop::processParked(int n, float* signal) noexcept
 {
     stopEngaged = false;
+    const int first = tapeStopWrite;
+    if (!(first >= 2 && first + n < storeLength && storeLength <= int(sizeof tapeStopBuffer.data / sizeof(float))))
+    {
+        for (int i = 0; i < n; ++i)
+            signal[i] = play(signal[i], stayParked());
+        return;
+    }
+
+    // No position wraps in this pass: each sample writes the next cell and
+    // reads the two before it, as play() does with a fraction of 0. Its
+    // factors do not change while parked.
+    float* const data = tapeStopBuffer.data;
+    const float live = 1.0f - stopEnvelope;
+    const float envelope = stopEnvelope;
+    const float scaledSpeed = silenceSpeedFactor * tapeSpeed;
+    const float audible = scaledSpeed < 1.0f ? scaledSpeed : 1.0f;
+    const float silencing = audible * audible;
+    float player = playerOut;
     for (int i = 0; i < n; ++i)
-        signal[i] = play(signal[i], stayParked());
+    {
+        const int w = first + i;
+        const float x = signal[i];
+        data[w] = x;
+        const float here = data[w - 2];
+        const float after = data[w - 1];
+        player = here + (after - here) * 0.0f;
+        signal[i] = x * live + player * envelope * silencing;
+    }
+    playerOut = player;
+    tapeStopWrite = first + n;
+    tapeStopRead = first + n - 2;
 }

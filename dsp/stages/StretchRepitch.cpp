@@ -144,13 +144,39 @@ bool StretchRepitch::processIdle(int n, float* signal, const SmoothedControls& s
         return !(offset > geometry.nearestOffset) && !(offset - geometry.fartherTapReach < storeReach);
     };
     bool settledOffset = offsetSettled();
+
+    // Most passes see no counter or position wrap and only samples that
+    // pass unchanged: the stores then take the pass as it is.
+    bool passing = true;
+    for (int i = 0; i < n; ++i)
+        passing &= std::fabs(signal[i]) <= boundedMagnitude && !(signal[i] == 0.0f && std::signbit(signal[i]));
+    const int write = stretchWrite;
+    const int repitchPosition = repitchWrite;
+    if (n > 0 && passing && settledOffset && grains.grainCounter + n < grainLength && repitch.repitchSaw + n < repitch.repitchWindow
+        && write >= 0 && write + n < storeLength && storeLength <= stretchCapacity && repitchPosition >= 0
+        && repitchPosition + n < repitchStoreLength && repitchStoreLength <= repitchCapacity)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            stretchBuffer.data[write + i] = signal[i];
+            repitchBuffer.data[repitchPosition + i] = signal[i];
+        }
+        grains.grainCounter += n;
+        repitch.repitchSaw += n;
+        stretchWrite = write + n;
+        repitchWrite = repitchPosition + n;
+        stretchOut = signal[n - 1];
+        const int age = unboundedAge + 2 * n;
+        unboundedAge = age < unboundedClean ? age : unboundedClean;
+        return true;
+    }
     // Both writes of a passing sample count towards unboundedAge, added up
     // before anything else reads it.
-    int passing = 0;
+    int passed = 0;
     const auto countPassing = [&] {
-        const int age = unboundedAge + 2 * passing;
+        const int age = unboundedAge + 2 * passed;
         unboundedAge = age < unboundedClean ? age : unboundedClean;
-        passing = 0;
+        passed = 0;
     };
     for (int i = 0; i < n; ++i)
     {
@@ -181,7 +207,7 @@ bool StretchRepitch::processIdle(int n, float* signal, const SmoothedControls& s
         repitchWrite = reduceIndex(repitchWrite + 1, repitchStoreLength);
         repitch.advanceSaw();
         stretchOut = x;
-        ++passing;
+        ++passed;
     }
     countPassing();
     return true;

@@ -118,6 +118,7 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
             tapeInputRing.write(p.clocks[i].ringIndex, p.signal[i]);
     else
         stretchInto(0);
+    tapePath.beginPass(atRest ? &settled : nullptr);
     // A parked tape stop takes the pass's tape mix at once, after the loop.
     const bool parkedPass = atRest && tapeStop.staysParked(settled.stopCurve);
     for (int i = 0; i < n; ++i)

@@ -1,5 +1,8 @@
 #include "MVTDSP.h"
 
+#include <climits>
+#include <cstring>
+
 #include "OutputStage.h"
 
 void MVTDSP::classInit(int)
@@ -89,12 +92,29 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
     PassScratch& p = pass;
     SmoothedControls settled;
     const bool atRest = smoothing.atRest(controls, settled);
-    for (int i = 0; i < n; ++i)
+    if (clock.pastFirstSample != 0 && clock.samplesSinceClear <= INT_MAX - n)
     {
-        p.smoothed[i] = atRest ? settled : smoothing.step(controls, clock.pastFirstSample);
-        p.clocks[i] = clock;
-        clock.advance();
+        // Past the first sample and far from saturating, the counters just count.
+        const SampleClock first = clock;
+        for (int i = 0; i < n; ++i)
+            p.clocks[i] = { 1, first.samplesSinceClear + i, first.ringIndex + std::uint32_t(i) };
+        clock = { 1, first.samplesSinceClear + n, first.ringIndex + std::uint32_t(n) };
     }
+    else
+        for (int i = 0; i < n; ++i)
+        {
+            p.clocks[i] = clock;
+            clock.advance();
+        }
+
+    // Settled controls fill the whole scratch once, until they move.
+    if (!atRest)
+        for (int i = 0; i < n; ++i)
+            p.smoothed[i] = smoothing.step(controls, p.clocks[i].pastFirstSample);
+    else if (!(p.smoothedHeld && std::memcmp(&p.smoothed[0], &settled, sizeof settled) == 0))
+        for (auto& s : p.smoothed)
+            s = settled;
+    p.smoothedHeld = atRest;
 
     for (int i = 0; i < n; ++i)
         p.signal[i] = in0[i] + in1[i]; // inputSum

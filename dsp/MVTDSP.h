@@ -73,6 +73,7 @@ public:
         SampleClock clocks[passLength];
         float signal[passLength];
         float chain[passLength]; // tapeMixOut, then chainOut
+        bool smoothedHeld = false; // every entry of smoothed is the same settled controls
     };
     PassScratch pass;
 

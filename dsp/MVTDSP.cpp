@@ -139,8 +139,9 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
     else
         stretchInto(0);
     tapePath.beginPass(atRest ? &settled : nullptr);
-    // A parked tape stop takes the pass's tape mix at once, after the loop.
-    const bool parkedPass = atRest && tapeStop.staysParked(settled.stopCurve);
+    // A parked tape stop between wraps skips its control side.
+    TapeStop::ParkedRun parked;
+    const bool parkedPass = atRest && tapeStop.staysParked(settled.stopCurve) && tapeStop.startParkedRun(n, parked);
     for (int i = 0; i < n; ++i)
     {
         const SampleContext context { p.smoothed[i], p.clocks[i] };
@@ -151,25 +152,12 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
                     stretchInto(i + 1);
             },
             [&](float tapeMixOut) {
-                if (parkedPass)
-                {
-                    p.chain[i] = tapeMixOut;
-                    return;
-                }
-                const float chainOut = tapeStop.step(tapeMixOut, context);
+                const float chainOut = parkedPass ? parked.step(tapeMixOut) : tapeStop.step(tapeMixOut, context);
                 const float out = outputStage(chainOut, p.smoothed[i].volume, p.smoothed[i].mute);
                 out0[i] = out;
                 out1[i] = out;
             });
     }
     if (parkedPass)
-    {
-        tapeStop.processParked(n, p.chain);
-        for (int i = 0; i < n; ++i)
-        {
-            const float out = outputStage(p.chain[i], p.smoothed[i].volume, p.smoothed[i].mute);
-            out0[i] = out;
-            out1[i] = out;
-        }
-    }
+        tapeStop.finishParkedRun(parked);
 }

@@ -72,7 +72,6 @@ public:
         SmoothedControls smoothed[passLength];
         SampleClock clocks[passLength];
         float signal[passLength];
-        float chain[passLength]; // tapeMixOut, then chainOut
         bool smoothedHeld = false; // every entry of smoothed is the same settled controls
     };
     PassScratch pass;

@@ -191,38 +191,21 @@ bool TapeStop::staysParked(float curve) const noexcept
     return !(latchOn ? int(stopLatch.latched) != 0 : stopHeld);
 }
 
-void TapeStop::processParked(int n, float* signal) noexcept
+bool TapeStop::startParkedRun(int n, ParkedRun& run) noexcept
 {
-    stopEngaged = false;
     const int first = tapeStopWrite;
     if (!(first >= 2 && first + n < storeLength && storeLength <= int(sizeof tapeStopBuffer.data / sizeof(float))))
-    {
-        for (int i = 0; i < n; ++i)
-            signal[i] = play(signal[i], stayParked());
-        return;
-    }
-
-    // No position wraps in this pass: each sample writes the next cell and
-    // reads the two before it, as play() does with a fraction of 0. Its
-    // factors do not change while parked.
-    float* const data = tapeStopBuffer.data;
-    const float live = 1.0f - stopEnvelope;
-    const float envelope = stopEnvelope;
+        return false;
     const float scaledSpeed = silenceSpeedFactor * tapeSpeed;
     const float audible = scaledSpeed < 1.0f ? scaledSpeed : 1.0f;
-    const float silencing = audible * audible;
-    float player = playerOut;
-    for (int i = 0; i < n; ++i)
-    {
-        const int w = first + i;
-        const float x = signal[i];
-        data[w] = x;
-        const float here = data[w - 2];
-        const float after = data[w - 1];
-        player = here + (after - here) * 0.0f;
-        signal[i] = x * live + player * envelope * silencing;
-    }
-    playerOut = player;
-    tapeStopWrite = first + n;
-    tapeStopRead = first + n - 2;
+    run = { tapeStopBuffer.data, first, 1.0f - stopEnvelope, stopEnvelope, audible * audible, playerOut };
+    return true;
+}
+
+void TapeStop::finishParkedRun(const ParkedRun& run) noexcept
+{
+    stopEngaged = false;
+    playerOut = run.player;
+    tapeStopWrite = run.write;
+    tapeStopRead = run.write - 2;
 }

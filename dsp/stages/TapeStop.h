@@ -18,10 +18,34 @@ struct TapeStop
     float step(float tapeMixOut, const SampleContext& context) noexcept;
 
     // Whether the stage stays parked and released through a pass whose
-    // smoothed Stop Curve is `curve` throughout; processParked() then does
-    // what step() would for each sample, chainOut replacing tapeMixOut.
+    // smoothed Stop Curve is `curve` throughout.
     bool staysParked(float curve) const noexcept;
-    void processParked(int n, float* signal) noexcept;
+
+    // Such a pass of n samples in which no position wraps, one sample at a
+    // time so that the frame can run it inside its tape loop: each sample
+    // writes the next cell and reads the two before it, as step() does
+    // with a fraction of 0, and the blend's factors do not change.
+    // startParkedRun() returns false when a position would wrap;
+    // finishParkedRun() leaves the state as the steps would.
+    struct ParkedRun
+    {
+        float* data;
+        int write;
+        float live, envelope, silencing;
+        float player;
+
+        float step(float tapeMixOut) noexcept
+        {
+            const int w = write++;
+            data[w] = tapeMixOut;
+            const float here = data[w - 2];
+            const float after = data[w - 1];
+            player = here + (after - here) * 0.0f;
+            return tapeMixOut * live + player * envelope * silencing;
+        }
+    };
+    bool startParkedRun(int n, ParkedRun& run) noexcept;
+    void finishParkedRun(const ParkedRun& run) noexcept;
 
     // Constants of the sample rate.
     float fs = 1.0f;

@@ -605,7 +605,7 @@ TEST(TapeStopParked, SameBitsAsWithoutTheShortcut)
     for (const float fs : { float(rate), 16000.0f })
     {
         SCOPED_TRACE(fs);
-        // A third runs in passes as the frame does, a parked pass at once.
+        // A third runs in passes as the frame does, parked runs between wraps.
         StageDriver parking(fs), twin(fs), passing(fs);
         int n = 0;
         int parkedSamples = 0;
@@ -631,15 +631,20 @@ TEST(TapeStopParked, SameBitsAsWithoutTheShortcut)
                     const int m = std::min(maxPassLength, count - start);
                     float passed[maxPassLength];
                     SmoothedControls settled;
+                    TapeStop::ParkedRun run;
                     const bool parkedPass = passing.smoothing.atRest(passing.controls, settled)
-                                            && passing.stage->staysParked(settled.stopCurve);
+                                            && passing.stage->staysParked(settled.stopCurve)
+                                            && passing.stage->startParkedRun(m, run);
                     for (int k = 0; k < m; ++k)
                         passed[k] = input(n + k);
                     if (parkedPass)
                     {
-                        passing.stage->processParked(m, passed);
                         for (int k = 0; k < m; ++k)
+                        {
+                            passed[k] = run.step(passed[k]);
                             passing.clock.advance();
+                        }
+                        passing.stage->finishParkedRun(run);
                         parkedPassSamples += m;
                     }
                     else

@@ -1,5 +1,8 @@
 #include "MVTDSP.h"
 
+#include <climits>
+#include <cstring>
+
 #include "OutputStage.h"
 
 void MVTDSP::classInit(int)
@@ -89,42 +92,72 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
     PassScratch& p = pass;
     SmoothedControls settled;
     const bool atRest = smoothing.atRest(controls, settled);
-    for (int i = 0; i < n; ++i)
+    if (clock.pastFirstSample != 0 && clock.samplesSinceClear <= INT_MAX - n)
     {
-        p.smoothed[i] = atRest ? settled : smoothing.step(controls, clock.pastFirstSample);
-        p.clocks[i] = clock;
-        clock.advance();
+        // Past the first sample and far from saturating, the counters just count.
+        const SampleClock first = clock;
+        for (int i = 0; i < n; ++i)
+            p.clocks[i] = { 1, first.samplesSinceClear + i, first.ringIndex + std::uint32_t(i) };
+        clock = { 1, first.samplesSinceClear + n, first.ringIndex + std::uint32_t(n) };
     }
+    else
+        for (int i = 0; i < n; ++i)
+        {
+            p.clocks[i] = clock;
+            clock.advance();
+        }
+
+    // Settled controls fill the whole scratch once, until they move.
+    if (!atRest)
+        for (int i = 0; i < n; ++i)
+            p.smoothed[i] = smoothing.step(controls, p.clocks[i].pastFirstSample);
+    else if (!(p.smoothedHeld && std::memcmp(&p.smoothed[0], &settled, sizeof settled) == 0))
+        for (auto& s : p.smoothed)
+            s = settled;
+    p.smoothedHeld = atRest;
 
     for (int i = 0; i < n; ++i)
         p.signal[i] = in0[i] + in1[i]; // inputSum
     converter.process(n, p.signal, p.smoothed, p.clocks); // converterOut
 
     // The tape path's solver is one long chain of dependent operations; the
-    // stretch (one sample ahead) and the tape stop run in its shadow. Ahead
-    // is safe: the tape path reads the tape input ring up to its current
+    // stretch (one sample ahead) and the tape stop run in its shadow. An
+    // idle stretch is cheap and runs the whole pass ahead instead. Ahead is
+    // safe: the tape path reads the tape input ring up to its current
     // sample only, and never as far back as the ring's length.
-    static_assert(int(WowFlutter::centreSeconds * 192000.0f + 0.5f) + HalfBand::delay < int(TapeInputRing::mask),
+    static_assert(int(WowFlutter::centreSeconds * 192000.0f + 0.5f) + HalfBand::delay + passLength
+                      < int(TapeInputRing::mask),
                   "the dry path reads less than a ring length back");
     auto stretchInto = [&](int k) {
         const float repitchOut = stretchRepitch.step(p.signal[k], { p.smoothed[k], p.clocks[k] });
         tapeInputRing.write(p.clocks[k].ringIndex, repitchOut);
     };
-    stretchInto(0);
+    const bool stretchedAhead = atRest && stretchRepitch.processIdle(n, p.signal, settled, p.clocks);
+    if (stretchedAhead)
+        for (int i = 0; i < n; ++i)
+            tapeInputRing.write(p.clocks[i].ringIndex, p.signal[i]);
+    else
+        stretchInto(0);
+    tapePath.beginPass(atRest ? &settled : nullptr);
+    // A parked tape stop between wraps skips its control side.
+    TapeStop::ParkedRun parked;
+    const bool parkedPass = atRest && tapeStop.staysParked(settled.stopCurve) && tapeStop.startParkedRun(n, parked);
     for (int i = 0; i < n; ++i)
     {
         const SampleContext context { p.smoothed[i], p.clocks[i] };
         tapePath.stepAlongside(
             tapeInputRing, context,
             [&] {
-                if (i + 1 < n)
+                if (!stretchedAhead && i + 1 < n)
                     stretchInto(i + 1);
             },
             [&](float tapeMixOut) {
-                const float chainOut = tapeStop.step(tapeMixOut, context);
+                const float chainOut = parkedPass ? parked.step(tapeMixOut) : tapeStop.step(tapeMixOut, context);
                 const float out = outputStage(chainOut, p.smoothed[i].volume, p.smoothed[i].mute);
                 out0[i] = out;
                 out1[i] = out;
             });
     }
+    if (parkedPass)
+        tapeStop.finishParkedRun(parked);
 }

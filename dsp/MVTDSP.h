@@ -72,6 +72,7 @@ public:
         SmoothedControls smoothed[passLength];
         SampleClock clocks[passLength];
         float signal[passLength];
+        bool smoothedHeld = false; // every entry of smoothed is the same settled controls
     };
     PassScratch pass;
 

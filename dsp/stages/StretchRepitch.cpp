@@ -106,3 +106,109 @@ float StretchRepitch::step(float converterOut, const SampleContext& context) noe
         return stretchOut;
     return repitch.process(repitchBuffer, repitchPosition, repitchStoreLength, saw, semitones, stretchOut);
 }
+
+// Idle means each part of the control side is at a fixed point of its
+// step under the settled controls: the same shape, a latch that neither
+// toggles nor engages, a mix and a repitch envelope of +0, no rearm, and
+// stores holding bounded values only (see passesUnchanged). Each sample
+// then moves the positions, the grain clock and the saw, and writes the
+// input to both stores.
+bool StretchRepitch::processIdle(int n, float* signal, const SmoothedControls& settled,
+                                 const SampleClock* clocks) noexcept
+{
+    if (!(sameBits(mixer.stretchMix, 0.0f) && sameBits(repitch.repitchEnvelope, 0.0f)))
+        return false;
+    if (!(geometryValid && sameBits(settled.grainSize, shapedGrainSize) && sameBits(settled.stretch, shapedStretch)))
+        return false;
+    if (unboundedAge < 2 * storeLength || clocks[0].samplesSinceClear < rearmPeriod)
+        return false;
+    StretchLatch nextLatch = latch;
+    if (nextLatch.step(stretchOn, stretchLatchOn, stretchLatchOff)
+        || !(sameBits(nextLatch.stretchEngaged, latch.stretchEngaged) && sameBits(nextLatch.latch.latched, latch.latch.latched)
+             && sameBits(nextLatch.latch.previousPress, latch.latch.previousPress)))
+        return false;
+    StretchMixer nextMixer = mixer;
+    if (!sameBits(nextMixer.step(latch.stretchEngaged, fadeCoefficient), 0.0f))
+        return false;
+    const float semitones = settled.repitch;
+    RepitchShifter nextShifter = repitch;
+    if (!(sameBits(nextShifter.stepEnvelope(semitones), 0.0f) && semitones == semitones))
+        return false;
+
+    // Away from a grain boundary, with an offset inside its bounds, the
+    // clock's step leaves the offset as it is (x - +0 is x) and counts on.
+    const int grainLength = geometry.grainLength;
+    const float storeReach = float(-(storeLength - 3));
+    const auto offsetSettled = [&] {
+        const float offset = grains.readOffset;
+        return !(offset > geometry.nearestOffset) && !(offset - geometry.fartherTapReach < storeReach);
+    };
+    bool settledOffset = offsetSettled();
+
+    // Most passes see no counter or position wrap and only samples that
+    // pass unchanged: the stores then take the pass as it is.
+    bool passing = true;
+    for (int i = 0; i < n; ++i)
+        passing &= std::fabs(signal[i]) <= boundedMagnitude && !(signal[i] == 0.0f && std::signbit(signal[i]));
+    const int write = stretchWrite;
+    const int repitchPosition = repitchWrite;
+    if (n > 0 && passing && settledOffset && grains.grainCounter + n < grainLength && repitch.repitchSaw + n < repitch.repitchWindow
+        && write >= 0 && write + n < storeLength && storeLength <= stretchCapacity && repitchPosition >= 0
+        && repitchPosition + n < repitchStoreLength && repitchStoreLength <= repitchCapacity)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            stretchBuffer.data[write + i] = signal[i];
+            repitchBuffer.data[repitchPosition + i] = signal[i];
+        }
+        grains.grainCounter += n;
+        repitch.repitchSaw += n;
+        stretchWrite = write + n;
+        repitchWrite = repitchPosition + n;
+        stretchOut = signal[n - 1];
+        const int age = unboundedAge + 2 * n;
+        unboundedAge = age < unboundedClean ? age : unboundedClean;
+        return true;
+    }
+    // Both writes of a passing sample count towards unboundedAge, added up
+    // before anything else reads it.
+    int passed = 0;
+    const auto countPassing = [&] {
+        const int age = unboundedAge + 2 * passed;
+        unboundedAge = age < unboundedClean ? age : unboundedClean;
+        passed = 0;
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = signal[i];
+        if (!(std::fabs(x) <= boundedMagnitude) || (x == 0.0f && std::signbit(x)))
+        {
+            countPassing();
+            signal[i] = step(x, { settled, clocks[i] });
+            settledOffset = offsetSettled();
+            if (unboundedAge < 2 * storeLength)
+            {
+                for (++i; i < n; ++i)
+                    signal[i] = step(signal[i], { settled, clocks[i] });
+                return true;
+            }
+            continue;
+        }
+        if (settledOffset && grains.grainCounter + 1 < grainLength)
+            ++grains.grainCounter;
+        else
+        {
+            grains.advance(geometry, false, jump, storeLength);
+            settledOffset = offsetSettled();
+        }
+        stretchBuffer.writeReduced(stretchWrite, x);
+        stretchWrite = reduceIndex(stretchWrite + 1, storeLength);
+        repitchBuffer.writeReduced(repitchWrite, x);
+        repitchWrite = reduceIndex(repitchWrite + 1, repitchStoreLength);
+        repitch.advanceSaw();
+        stretchOut = x;
+        ++passed;
+    }
+    countPassing();
+    return true;
+}

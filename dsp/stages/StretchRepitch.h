@@ -23,6 +23,14 @@ struct StretchRepitch
     void beginBlock(const ControlValues& controls) noexcept;
     float step(float converterOut, const SampleContext& context) noexcept;
 
+    // A pass of n samples whose smoothed controls are all `settled`, while
+    // nothing is engaged: the stores and counters move on as step() would
+    // move them, and repitchOut is converterOut, left in `signal` (a sample
+    // that would not pass unchanged goes through step() and is replaced).
+    // Returns false, having done nothing, unless the stage stays idle for
+    // the whole pass.
+    bool processIdle(int n, float* signal, const SmoothedControls& settled, const SampleClock* clocks) noexcept;
+
     // Constants.
     float fs = 1.0f;
     int storeLength = 1;        // trunc(10 fs): modulus of stretchBuffer

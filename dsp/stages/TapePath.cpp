@@ -6,6 +6,7 @@ void TapePath::setRate(float sampleRate) noexcept
     saturation.setRate(fs);
     voicing.setRate(fs);
     wowHissMix.setRate(fs);
+    voicingSteady = false;
 }
 
 void TapePath::clear() noexcept
@@ -17,12 +18,14 @@ void TapePath::clear() noexcept
     hysteresisOut = 0.0f;
     wearOut = 0.0f;
     voicingDue = false;
+    voicingSteady = false;
     dueRingIndex = 0;
 }
 
 void TapePath::beginBlock(const ControlValues& controls) noexcept
 {
     voicing.beginBlock(controls);
+    voicingSteady = false; // until the next pass looks again
 }
 
 float TapePath::step(const TapeInputRing& tapeInputRing, const SampleContext& context) noexcept

@@ -19,6 +19,15 @@ struct TapePath
     void beginBlock(const ControlValues& controls) noexcept;
     float step(const TapeInputRing& tapeInputRing, const SampleContext& context) noexcept;
 
+    // Before a pass whose smoothed controls are all `settled` (nullptr when
+    // they move): a steady voicing skips its control side for the pass.
+    void beginPass(const SmoothedControls* settled) noexcept
+    {
+        voicingSteady = settled && voicing.steadyAt(settled->tapeWear, 1.0f - settled->oneMinusTapeBias);
+        if (voicingSteady)
+            voicing.variantSwitch = false;
+    }
+
     // The same, with other work put in the hysteresis solver's shadow: it is
     // one long chain of dependent operations, and the processor runs work
     // that does not wait for it alongside, if it sits close by in the
@@ -56,7 +65,8 @@ struct TapePath
             voicing.processLate(hysteresisOut, dueRingIndex, writeWear);
         saturation.correctHalfSample();
 
-        voicing.prepareSample(smoothed.tapeWear, tapeBias);
+        if (!voicingSteady)
+            voicing.prepareSample(smoothed.tapeWear, tapeBias);
         wowHissMix.prepareSample(smoothed.tapeWear, smoothed.wowFlutter, voicing.wowDepthTarget(),
                                  clock.pastFirstSample);
         voicing.keepAhead(wowHissMix.wow.wowDelay, writeWear);
@@ -81,6 +91,7 @@ struct TapePath
     // the last wearOut written (one or more samples back).
     float hysteresisOut = 0.0f;
     float wearOut = 0.0f;
+    bool voicingSteady = false; // as beginPass found it
 
 private:
     bool voicingDue = false; // hysteresisOut still waits for the voicing

@@ -142,6 +142,19 @@ inline TapeStop::PlayerPosition TapeStop::moveTape(float curve) noexcept
     return { w, base, previousFrac };
 }
 
+inline float TapeStop::play(float tapeMixOut, PlayerPosition position) noexcept
+{
+    tapeStopBuffer.write(position.write, tapeMixOut);
+
+    const float here = tapeStopBuffer.read(position.base);
+    const float after = tapeStopBuffer.read(wrapped(position.base + 1));
+    playerOut = here + (after - here) * position.previousFrac;
+
+    const float scaledSpeed = silenceSpeedFactor * tapeSpeed;
+    const float audible = scaledSpeed < 1.0f ? scaledSpeed : 1.0f;
+    return tapeMixOut * (1.0f - stopEnvelope) + playerOut * stopEnvelope * (audible * audible);
+}
+
 float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
 {
     // Engagement reads the latch as it was before this sample's press, so a
@@ -162,13 +175,37 @@ float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
     const PlayerPosition position =
         parked && !stopEngaged && sameBits(curve, speedCurve) ? stayParked() : moveTape(curve);
 
-    tapeStopBuffer.write(position.write, tapeMixOut);
+    return play(tapeMixOut, position);
+}
 
-    const float here = tapeStopBuffer.read(position.base);
-    const float after = tapeStopBuffer.read(wrapped(position.base + 1));
-    playerOut = here + (after - here) * position.previousFrac;
+// Parked and released, the latch at rest and the curve settled: the control
+// side of each sample would only move the write on (see step()).
+bool TapeStop::staysParked(float curve) const noexcept
+{
+    if (!(parked && !loopOn && sameBits(curve, speedCurve)))
+        return false;
+    PressLatch nextLatch = stopLatch;
+    nextLatch.update(tapeStopValue, latchOff);
+    if (!(sameBits(nextLatch.latched, stopLatch.latched) && sameBits(nextLatch.previousPress, stopLatch.previousPress)))
+        return false;
+    return !(latchOn ? int(stopLatch.latched) != 0 : stopHeld);
+}
 
+bool TapeStop::startParkedRun(int n, ParkedRun& run) noexcept
+{
+    const int first = tapeStopWrite;
+    if (!(first >= 2 && first + n < storeLength && storeLength <= int(sizeof tapeStopBuffer.data / sizeof(float))))
+        return false;
     const float scaledSpeed = silenceSpeedFactor * tapeSpeed;
     const float audible = scaledSpeed < 1.0f ? scaledSpeed : 1.0f;
-    return tapeMixOut * (1.0f - stopEnvelope) + playerOut * stopEnvelope * (audible * audible);
+    run = { tapeStopBuffer.data, first, 1.0f - stopEnvelope, stopEnvelope, audible * audible, playerOut };
+    return true;
+}
+
+void TapeStop::finishParkedRun(const ParkedRun& run) noexcept
+{
+    stopEngaged = false;
+    playerOut = run.player;
+    tapeStopWrite = run.write;
+    tapeStopRead = run.write - 2;
 }

@@ -17,6 +17,36 @@ struct TapeStop
     void beginBlock(const ControlValues& controls) noexcept;
     float step(float tapeMixOut, const SampleContext& context) noexcept;
 
+    // Whether the stage stays parked and released through a pass whose
+    // smoothed Stop Curve is `curve` throughout.
+    bool staysParked(float curve) const noexcept;
+
+    // Such a pass of n samples in which no position wraps, one sample at a
+    // time so that the frame can run it inside its tape loop: each sample
+    // writes the next cell and reads the two before it, as step() does
+    // with a fraction of 0, and the blend's factors do not change.
+    // startParkedRun() returns false when a position would wrap;
+    // finishParkedRun() leaves the state as the steps would.
+    struct ParkedRun
+    {
+        float* data;
+        int write;
+        float live, envelope, silencing;
+        float player;
+
+        float step(float tapeMixOut) noexcept
+        {
+            const int w = write++;
+            data[w] = tapeMixOut;
+            const float here = data[w - 2];
+            const float after = data[w - 1];
+            player = here + (after - here) * 0.0f;
+            return tapeMixOut * live + player * envelope * silencing;
+        }
+    };
+    bool startParkedRun(int n, ParkedRun& run) noexcept;
+    void finishParkedRun(const ParkedRun& run) noexcept;
+
     // Constants of the sample rate.
     float fs = 1.0f;
     float periodBase = 60.0f; // 60 fs: samples per beat at 1 BPM
@@ -71,6 +101,7 @@ private:
 
     PlayerPosition moveTape(float curve) noexcept;
     PlayerPosition stayParked() noexcept;
+    float play(float tapeMixOut, PlayerPosition position) noexcept; // the signal side
 
     // Positions modulo storeLength. Every position the stage forms lies in
     // 0 .. 2 storeLength - 1, so one subtraction does what % would, cheaper.

@@ -596,3 +596,82 @@ TEST(StretchRepitch, NonFiniteValuesNeverReachTheStoreIndexing)
             rig.run(rate, ramp, check);
         }
 }
+
+// An idle pass beside a twin stepped sample by sample: every output and the
+// running state keep their bits, through grain boundaries that move the read
+// offset (Stretch 2), a Repitch under the threshold, an engagement and its
+// fade, signed zeros and an Inf reaching the stores. The smoothed controls
+// stay put: an idle pass needs them settled.
+TEST(StretchRepitch, IdlePassMatchesSteppingSampleBySample)
+{
+    struct Phase
+    {
+        int length;
+        float stretchOn;
+    };
+    const Phase phases[] = { { 20000, 0 }, { 3000, 1 }, { 20000, 0 }, { 90000, 0 } };
+    const auto input = [](long n) {
+        if (n == 30000)
+            return inf;
+        if (n % 700 < 3)
+            return n % 2 == 0 ? -0.0f : 0.0f;
+        return std::sin(0.013f * float(n)) + 0.001f * float(n % 97);
+    };
+    const int rate = 8000;
+    StretchRig stepped(rate), passed(rate);
+    long n = 0;
+    long idleSamples = 0;
+    for (const Phase& phase : phases)
+    {
+        for (StretchRig* rig : { &stepped, &passed })
+        {
+            rig->controls.stretchOn = phase.stretchOn;
+            rig->controls.stretch = 2.0f;
+            rig->controls.repitch = 0.005f;
+            rig->controls.fade = 2;
+        }
+        for (int done = 0; done < phase.length;)
+        {
+            const int count = std::min(512, phase.length - done);
+            stepped.beginBlock();
+            passed.beginBlock();
+            for (int start = 0; start < count; start += maxPassLength)
+            {
+                const int m = std::min(maxPassLength, count - start);
+                float expected[maxPassLength];
+                float signal[maxPassLength];
+                SampleClock clocks[maxPassLength];
+                const SampleClock first = passed.clock;
+                for (int k = 0; k < m; ++k)
+                {
+                    signal[k] = input(n + k);
+                    expected[k] = stepped.step(signal[k]);
+                    clocks[k] = passed.clock;
+                    passed.clock.advance();
+                }
+                SmoothedControls settled;
+                if (passed.smoothing.atRest(passed.controls, settled)
+                    && passed.stage->processIdle(m, signal, settled, clocks))
+                    idleSamples += m;
+                else
+                {
+                    passed.clock = first;
+                    for (int k = 0; k < m; ++k)
+                        signal[k] = passed.step(input(n + k));
+                }
+                for (int k = 0; k < m; ++k)
+                    ASSERT_TRUE(sameBits(signal[k], expected[k])) << n + k << ": " << signal[k] << " against " << expected[k];
+                n += m;
+            }
+            done += count;
+        }
+        const StretchRepitch& a = *stepped.stage;
+        const StretchRepitch& b = *passed.stage;
+        EXPECT_TRUE(a.stretchWrite == b.stretchWrite && a.repitchWrite == b.repitchWrite
+                    && a.grains.grainCounter == b.grains.grainCounter && sameBits(a.grains.readOffset, b.grains.readOffset)
+                    && a.repitch.repitchSaw == b.repitch.repitchSaw && sameBits(a.stretchOut, b.stretchOut)
+                    && a.unboundedAge == b.unboundedAge)
+            << n;
+    }
+    EXPECT_GT(idleSamples, 30000); // the idle pass was taken
+}

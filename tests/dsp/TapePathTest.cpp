@@ -302,3 +302,56 @@ TEST(TapePath, PipelinedEqualiserWritesTheVoicingsOwnBits)
         }
     }
 }
+
+// The frame tells the path before each pass whether its controls are
+// settled; a steady voicing then skips its control side. Beside a twin that
+// is never told, through variant switches and their fades, and wear and
+// bias moves that glide and settle, and a new rate with its new corners,
+// every output keeps its bits.
+TEST(TapePath, SteadyVoicingPassesChangeNothing)
+{
+    struct Phase
+    {
+        int length;
+        float machine, variant, wear, bias, rate;
+    };
+    const Phase phases[] = {
+        { 20000, 3, 0, 0.7f, 0.5f, 48000 },  { 20000, 10, 0, 0.7f, 0.5f, 48000 }, { 100000, 10, 0, 0.1f, 0.5f, 48000 },
+        { 100000, 10, 0, 0.1f, 0.2f, 48000 }, { 20000, 10, 1, 0.1f, 0.2f, 48000 }, { 20000, 10, 1, 0.1f, 0.2f, 44100 },
+    };
+    auto told = makeRig(48000.0f);
+    auto twin = makeRig(48000.0f);
+    int i = 0;
+    long steadySamples = 0;
+    for (const Phase& phase : phases)
+    {
+        for (auto* rig : { told.get(), twin.get() })
+        {
+            rig->controls.tapeMachine = phase.machine;
+            rig->controls.tapeVariant = phase.variant;
+            rig->controls.tapeWear = phase.wear;
+            rig->controls.tapeBias = phase.bias;
+            if (rig->stage->fs != phase.rate)
+                rig->stage->setRate(phase.rate);
+        }
+        for (int done = 0; done < phase.length; ++done, ++i)
+        {
+            if (done % 512 == 0)
+            {
+                told->beginBlock();
+                twin->beginBlock();
+            }
+            if (done % 512 % maxPassLength == 0)
+            {
+                SmoothedControls settled;
+                const bool atRest = told->smoothing.atRest(told->controls, settled);
+                told->stage->beginPass(atRest ? &settled : nullptr);
+                steadySamples += told->stage->voicingSteady ? maxPassLength : 0;
+            }
+            const float a = told->step(tone(i));
+            const float b = twin->step(tone(i));
+            ASSERT_EQ(bitsOf(a), bitsOf(b)) << i;
+        }
+    }
+    EXPECT_GT(steadySamples, 40000);
+}

@@ -601,40 +601,76 @@ TEST(TapeStopParked, SameBitsAsWithoutTheShortcut)
             return n % 2 == 0 ? -0.0f : 0.0f;
         return tone(n);
     };
-    StageDriver parking, twin;
-    int n = 0;
-    int parkedSamples = 0;
-    // Controls per phase, in blocks of 512 as the frame would hand them over.
-    for (const Phase& phase : phases)
+    // At 16 kHz the write position wraps around the store while parked.
+    for (const float fs : { float(rate), 16000.0f })
     {
-        for (auto* d : { &parking, &twin })
+        SCOPED_TRACE(fs);
+        // A third runs in passes as the frame does, parked runs between wraps.
+        StageDriver parking(fs), twin(fs), passing(fs);
+        int n = 0;
+        int parkedSamples = 0;
+        int parkedPassSamples = 0;
+        // Controls per phase, in blocks of 512 as the frame would hand them over.
+        for (const Phase& phase : phases)
         {
-            d->controls.tapeStop = phase.tapeStop;
-            d->controls.latch = phase.latch;
-            d->controls.stopCurve = phase.stopCurve;
-            d->controls.loop = phase.loop;
-        }
-        for (int done = 0; done < phase.length;)
-        {
-            const int count = std::min(512, phase.length - done);
-            parking.beginBlock();
-            twin.beginBlock();
-            for (int k = 0; k < count; ++k, ++n)
+            for (auto* d : { &parking, &twin, &passing })
             {
-                parkedSamples += parking.stage->parked ? 1 : 0;
-                twin.stage->parked = false;
-                const float a = parking.step(input(n));
-                const float b = twin.step(input(n));
-                ASSERT_TRUE(sameBits(a, b)) << n << ": " << a << " against " << b;
+                d->controls.tapeStop = phase.tapeStop;
+                d->controls.latch = phase.latch;
+                d->controls.stopCurve = phase.stopCurve;
+                d->controls.loop = phase.loop;
             }
-            done += count;
+            for (int done = 0; done < phase.length;)
+            {
+                const int count = std::min(512, phase.length - done);
+                parking.beginBlock();
+                twin.beginBlock();
+                passing.beginBlock();
+                for (int start = 0; start < count; start += maxPassLength)
+                {
+                    const int m = std::min(maxPassLength, count - start);
+                    float passed[maxPassLength];
+                    SmoothedControls settled;
+                    TapeStop::ParkedRun run;
+                    const bool parkedPass = passing.smoothing.atRest(passing.controls, settled)
+                                            && passing.stage->staysParked(settled.stopCurve)
+                                            && passing.stage->startParkedRun(m, run);
+                    for (int k = 0; k < m; ++k)
+                        passed[k] = input(n + k);
+                    if (parkedPass)
+                    {
+                        for (int k = 0; k < m; ++k)
+                        {
+                            passed[k] = run.step(passed[k]);
+                            passing.clock.advance();
+                        }
+                        passing.stage->finishParkedRun(run);
+                        parkedPassSamples += m;
+                    }
+                    else
+                        for (int k = 0; k < m; ++k)
+                            passed[k] = passing.step(passed[k]);
+                    for (int k = 0; k < m; ++k, ++n)
+                    {
+                        parkedSamples += parking.stage->parked ? 1 : 0;
+                        twin.stage->parked = false;
+                        const float a = parking.step(input(n));
+                        const float b = twin.step(input(n));
+                        ASSERT_TRUE(sameBits(a, b)) << n << ": " << a << " against " << b;
+                        ASSERT_TRUE(sameBits(passed[k], b)) << n << ": " << passed[k] << " against " << b;
+                    }
+                }
+                done += count;
+            }
+            const TapeStop& t = *twin.stage;
+            for (const TapeStop* p : { parking.stage.get(), passing.stage.get() })
+                EXPECT_TRUE(sameBits(p->stopProgress, t.stopProgress) && sameBits(p->stopEnvelope, t.stopEnvelope) &&
+                            sameBits(p->tapeStopFrac, t.tapeStopFrac) && sameBits(p->playerOut, t.playerOut) &&
+                            p->tapeStopRead == t.tapeStopRead && p->tapeStopWrite == t.tapeStopWrite &&
+                            p->stopEngaged == t.stopEngaged)
+                    << n;
         }
-        const TapeStop& p = *parking.stage;
-        const TapeStop& t = *twin.stage;
-        EXPECT_TRUE(sameBits(p.stopProgress, t.stopProgress) && sameBits(p.stopEnvelope, t.stopEnvelope) &&
-                    sameBits(p.tapeStopFrac, t.tapeStopFrac) && sameBits(p.playerOut, t.playerOut) &&
-                    p.tapeStopRead == t.tapeStopRead && p.tapeStopWrite == t.tapeStopWrite)
-            << n;
+        EXPECT_GT(parkedSamples, 40000); // the shortcut was taken, whenever the envelope had gone
+        EXPECT_GT(parkedPassSamples, 20000);
     }
-    EXPECT_GT(parkedSamples, 40000); // the shortcut was taken, whenever the envelope had gone
 }

@@ -40,6 +40,17 @@ struct TapeVoicing
             designBias(bias);
     }
 
+    // Whether prepareSample, given these values on every sample of a pass,
+    // would do nothing but clear variantSwitch: both corners designed and
+    // the fade fully in on the selected row.
+    bool steadyAt(float tapeWear, float tapeBias) const noexcept
+    {
+        const float wear = 22000.0f - 17000.0f * tapeWear;
+        const float belowHalf = 0.5f - tapeBias;
+        const float bias = 22000.0f - 30000.0f * (belowHalf > 0.0f ? belowHalf : 0.0f);
+        return wear == wearCorner && activeVariant - 1 == selectedVariant && variantFade == 1.0f && bias == biasCorner;
+    }
+
     // Signal side.
     float process(float hysteresisOut) noexcept;
 

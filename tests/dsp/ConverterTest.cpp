@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -168,6 +169,42 @@ TEST(Converter, SplitBlocksGiveTheSameOutput)
             const size_t end = std::min(input.size(), offset + size);
             const std::vector<float> out = split->run(std::vector<float>(input.begin() + long(offset), input.begin() + long(end)));
             got.insert(got.end(), out.begin(), out.end());
+        }
+        ASSERT_EQ(got, expected) << "Device " << option.device;
+    }
+}
+
+// The core runs the converter in passes; passes of any length, those
+// shorter than the hold's four newest window entries too, give what single
+// samples give, the held value's clock and residuals included.
+TEST(Converter, PassesGiveWhatSingleSamplesGive)
+{
+    const std::vector<float> input = fullScaleNoise(3000, 5u);
+    for (const DeviceOption& option : everyDeviceOption())
+    {
+        auto single = makeConverterRig(48000.0f);
+        auto passes = makeConverterRig(48000.0f);
+        option.apply(single->controls);
+        option.apply(passes->controls);
+        const std::vector<float> expected = single->run(input);
+
+        std::vector<float> got;
+        passes->beginBlock();
+        SmoothedControls smoothed[maxPassLength];
+        SampleClock clocks[maxPassLength];
+        float signal[maxPassLength];
+        for (size_t offset = 0, n = 1; offset < input.size(); offset += n, n = n % maxPassLength + 1)
+        {
+            n = std::min(n, input.size() - offset);
+            for (size_t i = 0; i < n; ++i)
+            {
+                smoothed[i] = passes->smoothing.step(passes->controls, passes->clock.pastFirstSample);
+                clocks[i] = passes->clock;
+                passes->clock.advance();
+                signal[i] = input[offset + i];
+            }
+            passes->stage->process(int(n), signal, smoothed, clocks);
+            got.insert(got.end(), signal, signal + n);
         }
         ASSERT_EQ(got, expected) << "Device " << option.device;
     }

@@ -39,7 +39,8 @@ struct LastTickPhase
 template <bool fastDevice>
 inline MVT_ALWAYS_INLINE float advance(BandLimitedHold& h, DeviceClock& clock, float& heldValue, LastTickPhase& last,
                                        bool& ticked, const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex,
-                                       float current, const HoldSettings& settings, const Quantiser& quantise) noexcept
+                                       const TapInterpolation::Tail& tail, const HoldSettings& settings,
+                                       const Quantiser& quantise) noexcept
 {
     const int previousPhase = clock.devicePhase;
     ticked = clock.step(settings.deviceStep, settings.rateStep, fastDevice);
@@ -58,7 +59,7 @@ inline MVT_ALWAYS_INLINE float advance(BandLimitedHold& h, DeviceClock& clock, f
         const TickTapCache::Taps& taps = *last.taps;
         // Tap m pairs with the sample 32 - m back, so the kernel's centre
         // (at m = 16 + Z) lands 15 samples before the tick instant.
-        const float v = TapInterpolation::dotWithLast(taps.kernel, antiAliasRing.window(ringIndex), current);
+        const float v = TapInterpolation::dotWithTail(taps.kernel, antiAliasRing.window(ringIndex), tail);
 
         const float previous = heldValue;
         heldValue = quantise(v);
@@ -81,10 +82,12 @@ float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t
     const Quantiser quantise(settings.quantiserSteps, settings.maxLevel);
     LastTickPhase last;
     bool ticked = false;
+    const float* window = antiAliasRing.window(ringIndex);
+    const auto tail = TapInterpolation::Tail::of(window[28], window[29], window[30], current);
     const float out = settings.fastDevice ? advance<true>(*this, clock, heldValue, last, ticked, antiAliasRing,
-                                                          ringIndex, current, settings, quantise)
+                                                          ringIndex, tail, settings, quantise)
                                           : advance<false>(*this, clock, heldValue, last, ticked, antiAliasRing,
-                                                           ringIndex, current, settings, quantise);
+                                                           ringIndex, tail, settings, quantise);
     lastTick = { ticked, ticked ? last.tickFraction : 0.0f };
     return out;
 }
@@ -101,12 +104,17 @@ MVT_VEX_CLONES void BandLimitedHold::process(int n, WindowedRing<32>& antiAliasR
     float held = heldValue;
     LastTickPhase last;
     bool ticked = lastTick.ticked;
+    // b[28] to b[30] of the first sample's window; b[31] comes with each sample.
+    const std::uint32_t first = clocks[0].ringIndex;
+    auto tail = TapInterpolation::Tail::of(0.0f, antiAliasRing.read(first, 3), antiAliasRing.read(first, 2),
+                                           antiAliasRing.read(first, 1));
     const auto run = [&](auto fastDevice) MVT_ALWAYS_INLINE {
         for (int i = 0; i < n; ++i)
         {
             const std::uint32_t ringIndex = clocks[i].ringIndex;
+            tail.push(in[i]);
             out[i] = advance<decltype(fastDevice)::value>(*this, c, held, last, ticked, antiAliasRing, ringIndex,
-                                                          in[i], s, quantise);
+                                                          tail, s, quantise);
             antiAliasRing.write(ringIndex, in[i]);
         }
     };

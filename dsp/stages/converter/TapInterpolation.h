@@ -149,10 +149,41 @@ inline void read(const float* kernel, const float* step, float tickFraction, flo
 #endif
 }
 
-// The sum over k of a[k] x b[k], four lanes at a time, with b[31] taken as
-// last: the caller may not have stored it yet, and a load that overlapped
-// its fresh scalar store would stall until the store had left the core.
-inline float dotWithLast(const float* a, const float* b, float last) noexcept
+// The newest four entries of a tick's window, b[28] to b[31], kept in a
+// register as a pass goes along: the ring's copies of them were stored in the
+// last few samples, and a four-wide load over one-wide stores still in
+// flight waits until they have left the core.
+struct Tail
+{
+#if MVT_TAPS_SSE
+    __m128 v;
+
+    static Tail of(float b28, float b29, float b30, float b31) noexcept { return { _mm_setr_ps(b28, b29, b30, b31) }; }
+
+    // Moves the entries one place older and takes `newest` as b[31].
+    void push(float newest) noexcept
+    {
+        const __m128 replaced = _mm_move_ss(v, _mm_set_ss(newest)); // newest, b29, b30, b31
+        v = _mm_shuffle_ps(replaced, replaced, _MM_SHUFFLE(0, 3, 2, 1));
+    }
+#else
+    float v[4];
+
+    static Tail of(float b28, float b29, float b30, float b31) noexcept { return { { b28, b29, b30, b31 } }; }
+
+    void push(float newest) noexcept
+    {
+        v[0] = v[1];
+        v[1] = v[2];
+        v[2] = v[3];
+        v[3] = newest;
+    }
+#endif
+};
+
+// The sum over k of a[k] x b[k], four lanes at a time, with b[28] to b[31]
+// taken from tail.
+inline float dotWithTail(const float* a, const float* b, const Tail& tail) noexcept
 {
 #if MVT_TAPS_SSE
     // Two running sums (taps 0-15 and 16-31) halve the chain of additions.
@@ -164,10 +195,7 @@ inline float dotWithLast(const float* a, const float* b, float last) noexcept
         high = _mm_add_ps(high, _mm_mul_ps(_mm_loadu_ps(a + 16 + k), _mm_loadu_ps(b + 16 + k)));
     }
     low = _mm_add_ps(low, _mm_mul_ps(_mm_loadu_ps(a + 12), _mm_loadu_ps(b + 12)));
-    const __m128 older = _mm_loadu_ps(b + 28);
-    const __m128 mixed = _mm_unpackhi_ps(older, _mm_set1_ps(last)); // b[30], last, b[31], last
-    const __m128 tail = _mm_shuffle_ps(older, mixed, _MM_SHUFFLE(1, 0, 1, 0));
-    high = _mm_add_ps(high, _mm_mul_ps(_mm_loadu_ps(a + 28), tail));
+    high = _mm_add_ps(high, _mm_mul_ps(_mm_loadu_ps(a + 28), tail.v));
     const __m128 lanes = _mm_add_ps(low, high);
     const __m128 pairs = _mm_add_ps(lanes, _mm_movehl_ps(lanes, lanes)); // lane 0 + 2, lane 1 + 3
     return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1)));
@@ -182,12 +210,18 @@ inline float dotWithLast(const float* a, const float* b, float last) noexcept
         for (int j = 0; j < 4; ++j)
         {
             low[j] += a[k + j] * b[k + j];
-            high[j] += a[16 + k + j] * (k + j == 15 ? last : b[16 + k + j]);
+            high[j] += a[16 + k + j] * (k == 12 ? tail.v[j] : b[16 + k + j]);
         }
     for (int j = 0; j < 4; ++j)
         lanes[j] = low[j] + high[j];
     return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
 #endif
+}
+
+// The same with b[31] taken as last, which the caller may not have stored yet.
+inline float dotWithLast(const float* a, const float* b, float last) noexcept
+{
+    return dotWithTail(a, b, Tail::of(b[28], b[29], b[30], last));
 }
 
 // The sum over k of a[k] x b[k], four lanes at a time.

@@ -273,7 +273,10 @@ TEST(EditorEndToEnd, StaysOutOfTheHostsWay)
     ASSERT_TRUE(pumpUntil([&] { return saveScreenshot(shot) && looksPainted(shot, editor->getScreenBounds()); }, 30000));
 
     // Idle, the bounds are loose: the figures themselves come from scripts/bench-editor.sh.
+    // The first opening's splash animates for seconds: idle starts once it is gone.
     {
+        EXPECT_TRUE(pumpUntil([&] { return page.evaluate("document.getElementById('loading') === null").value_or(false); },
+                              15000));
         PluginHost::pump(1000);
         const auto shown = idleCpuPercent(3000);
         EXPECT_LT(shown, 75.0) << "% of one core, shown";

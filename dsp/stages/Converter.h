@@ -62,6 +62,7 @@ private:
     // One pass's intermediate signals.
     struct Pass
     {
+        float curveOut[maxPassLength]; // the drive's curve, before its DC blocker
         float driveOut[maxPassLength];
         float antiAliasOut[maxPassLength];
         float holdOut[maxPassLength];

@@ -40,6 +40,14 @@ float Converter::step(float inputSum, const SampleContext& context) noexcept
 MVT_VEX_CLONES void Converter::process(int n, float* signal, const SmoothedControls* smoothed,
                                        const SampleClock* clocks) noexcept
 {
+    for (int i = 0; i < n; ++i)
+        prepareSample(i, signal[i], smoothed[i], clocks[i]);
+    processPrepared(n, signal, smoothed, clocks);
+}
+
+MVT_VEX_CLONES void Converter::processPrepared(int n, float* signal, const SmoothedControls* smoothed,
+                                               const SampleClock* clocks) noexcept
+{
     if (n <= 0)
         return;
     const DeviceSettings& device = block.device;
@@ -47,15 +55,7 @@ MVT_VEX_CLONES void Converter::process(int n, float* signal, const SmoothedContr
 
     // The drive and its DC blocker run whatever the device. The curve calls
     // the library's tanh, which would take the blocker's state out of
-    // registers on every sample: the blocker runs in the next loop.
-    for (int i = 0; i < n; ++i)
-    {
-        const float g = inputGain(smoothed[i].inputGain);
-        const float x = signal[i];
-        inputRing.write(clocks[i].ringIndex, x * g);
-        p.curveOut[i] = InputDrive::curve(x, g, device.inputDrive);
-        p.driveOut[i] = x * g * 0.5f;
-    }
+    // registers on every sample: the blocker runs in the anti-alias loop.
 
     // The filters' states are copied in and out around each loop: held in a
     // local, they stay in registers instead of being stored on every sample.

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "OutputStage.h"
 
@@ -74,10 +75,27 @@ void MVTDSP::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
     tapePath.beginBlock(controls);
     tapeStop.beginBlock(controls);
 
-    for (int start = 0; start < count; start += passLength)
+    // The converter's input side (the drive's curve, a library call per
+    // sample) runs a pass ahead, in the tape path's shadow; only a block's
+    // first pass prepares its own. A pass's inputs are read before the pass
+    // before it writes its outputs, at lower positions: in-place buffers are
+    // safe.
+    PassScratch* current = &passes[0];
+    PassScratch* ahead = &passes[1];
+    int n = count < passLength ? count : passLength;
+    preparePass(*current, n, inputs[0], inputs[1], controls);
+    for (int i = 0; i < n; ++i)
+        converter.prepareSample(i, current->signal[i], current->smoothed[i], current->clocks[i]);
+    for (int start = 0; n > 0;)
     {
-        const int n = count - start < passLength ? count - start : passLength;
-        runPass(n, inputs[0] + start, inputs[1] + start, outputs[0] + start, outputs[1] + start, controls);
+        const int aheadStart = start + n;
+        const int aheadLength = count - aheadStart < passLength ? count - aheadStart : passLength;
+        if (aheadLength > 0)
+            preparePass(*ahead, aheadLength, inputs[0] + aheadStart, inputs[1] + aheadStart, controls);
+        runPass(*current, n, *ahead, aheadLength, outputs[0] + start, outputs[1] + start);
+        std::swap(current, ahead);
+        start = aheadStart;
+        n = aheadLength;
     }
 }
 
@@ -86,12 +104,11 @@ void MVTDSP::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 // same order per stage as sample by sample. Short loops let the processor
 // overlap one sample's filter chains with the next one's. The whole run's
 // inputs are read before any output is written: in-place buffers are safe.
-void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTFLOAT* out0, FAUSTFLOAT* out1,
-                     const ControlValues& controls) noexcept
+void MVTDSP::preparePass(PassScratch& p, int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1,
+                         const ControlValues& controls) noexcept
 {
-    PassScratch& p = pass;
-    SmoothedControls settled;
-    const bool atRest = smoothing.atRest(controls, settled);
+    SmoothedControls& settled = p.settled;
+    const bool atRest = p.atRest = smoothing.atRest(controls, settled);
     if (clock.pastFirstSample != 0 && clock.samplesSinceClear <= INT_MAX - n)
     {
         // Past the first sample and far from saturating, the counters just count.
@@ -118,7 +135,16 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
 
     for (int i = 0; i < n; ++i)
         p.signal[i] = in0[i] + in1[i]; // inputSum
-    converter.process(n, p.signal, p.smoothed, p.clocks); // converterOut
+}
+
+// The converter's input side of p is prepared; that of ahead is prepared
+// here, sample by sample in the tape path's shadow. aheadLength is at most n.
+void MVTDSP::runPass(PassScratch& p, int n, PassScratch& ahead, int aheadLength, FAUSTFLOAT* out0,
+                     FAUSTFLOAT* out1) noexcept
+{
+    converter.processPrepared(n, p.signal, p.smoothed, p.clocks); // converterOut
+    const bool atRest = p.atRest;
+    const SmoothedControls& settled = p.settled;
 
     // The tape path's solver is one long chain of dependent operations; the
     // stretch (one sample ahead) and the tape stop run in its shadow. An
@@ -152,6 +178,8 @@ void MVTDSP::runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTF
                     stretchInto(i + 1);
             },
             [&](float tapeMixOut) {
+                if (i < aheadLength)
+                    converter.prepareSample(i, ahead.signal[i], ahead.smoothed[i], ahead.clocks[i]);
                 const float chainOut = parkedPass ? parked.step(tapeMixOut) : tapeStop.step(tapeMixOut, context);
                 const float out = outputStage(chainOut, p.smoothed[i].volume, p.smoothed[i].mute);
                 out0[i] = out;

@@ -73,8 +73,10 @@ public:
         SampleClock clocks[passLength];
         float signal[passLength];
         bool smoothedHeld = false; // every entry of smoothed is the same settled controls
+        bool atRest = false;       // the pass's controls are all `settled`
+        SmoothedControls settled {};
     };
-    PassScratch pass;
+    PassScratch passes[2]; // the pass running and the one prepared ahead
 
     Converter converter;
     StretchRepitch stretchRepitch;
@@ -83,6 +85,8 @@ public:
     TapeStop tapeStop;
 
 private:
-    void runPass(int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1, FAUSTFLOAT* out0, FAUSTFLOAT* out1,
-                 const ControlValues& controls) noexcept;
+    void preparePass(PassScratch& p, int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1,
+                     const ControlValues& controls) noexcept;
+    void runPass(PassScratch& p, int n, PassScratch& ahead, int aheadLength, FAUSTFLOAT* out0,
+                 FAUSTFLOAT* out1) noexcept;
 };

@@ -40,33 +40,49 @@ float Converter::step(float inputSum, const SampleContext& context) noexcept
 MVT_VEX_CLONES void Converter::process(int n, float* signal, const SmoothedControls* smoothed,
                                        const SampleClock* clocks) noexcept
 {
+    for (int i = 0; i < n; ++i)
+        prepareSample(i, signal[i], smoothed[i], clocks[i]);
+    processPrepared(n, signal, smoothed, clocks);
+}
+
+MVT_VEX_CLONES void Converter::processPrepared(int n, float* signal, const SmoothedControls* smoothed,
+                                               const SampleClock* clocks) noexcept
+{
     if (n <= 0)
         return;
     const DeviceSettings& device = block.device;
     Pass& p = pass;
 
-    // The drive and its DC blocker run whatever the device.
-    for (int i = 0; i < n; ++i)
-    {
-        const float g = inputGain(smoothed[i].inputGain);
-        const float x = signal[i];
-        inputRing.write(clocks[i].ringIndex, x * g);
-        const float driven = inputDrive.process(x, g, device.inputDrive, rates.inputDcBlocker);
-        p.driveOut[i] = device.driveCurve ? driven : x * g * 0.5f;
-    }
+    // The drive and its DC blocker run whatever the device. The curve calls
+    // the library's tanh, which would take the blocker's state out of
+    // registers on every sample: the blocker runs in the anti-alias loop.
 
     // The filters' states are copied in and out around each loop: held in a
     // local, they stay in registers instead of being stored on every sample.
+    // The blocker and the anti-alias filters are chains of dependent
+    // operations from one sample to the next, which overlap side by side.
+    DcBlocker driveBlocker = inputDrive.dcBlocker;
     AntiAliasFilters a = antiAlias;
     withPath(device.antiAlias, [&](auto path) MVT_ALWAYS_INLINE {
         for (int i = 0; i < n; ++i)
+        {
+            const float driven = driveBlocker.process(p.curveOut[i], rates.inputDcBlocker);
+            if (device.driveCurve)
+                p.driveOut[i] = driven;
             p.antiAliasOut[i] = a.process<path()>(p.driveOut[i], block, rates);
+        }
     });
+    inputDrive.dcBlocker = driveBlocker;
     antiAlias = a;
 
     hold.process(n, antiAliasRing, clocks, p.antiAliasOut, p.holdOut, block.hold);
 
+    // The reconstruction and the Amiga filters share a loop: each is a chain
+    // of dependent operations from one sample to the next, and side by side
+    // the two chains overlap.
     ReconstructionFilters r = reconstruction;
+    AmigaOutputFilters am = amiga;
+    const AmigaOutputTerms amigaTerms(block, rates);
     withPath(device.reconstruction, [&](auto path) MVT_ALWAYS_INLINE {
         for (int i = 0; i < n; ++i)
         {
@@ -74,17 +90,11 @@ MVT_VEX_CLONES void Converter::process(int n, float* signal, const SmoothedContr
             p.reconOut[i] = path() == ReconstructionPath::cleanDelay
                                 ? inputRing.read(clocks[i].ringIndex, pathDelay) * 0.5f
                                 : reconstructed;
+            p.amigaOut[i] = am.process(p.reconOut[i], amigaTerms);
+            signal[i] = p.amigaOut[i] * outputGain(smoothed[i].outputGain);
         }
     });
     reconstruction = r;
-
-    AmigaOutputFilters am = amiga;
-    const AmigaOutputTerms amigaTerms(block, rates);
-    for (int i = 0; i < n; ++i)
-    {
-        p.amigaOut[i] = am.process(p.reconOut[i], amigaTerms);
-        signal[i] = p.amigaOut[i] * outputGain(smoothed[i].outputGain);
-    }
     amiga = am;
 
     const int last = n - 1;

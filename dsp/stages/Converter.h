@@ -38,6 +38,16 @@ struct Converter
     // runs over all of them before the next, and `signal` turns from
     // inputSum into converterOut in place.
     void process(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept;
+    // The same in two parts: the input side of each sample i of the pass,
+    // then the rest over the pass, with `signal` still holding inputSum.
+    void prepareSample(int i, float inputSum, const SmoothedControls& smoothed, const SampleClock& clock) noexcept
+    {
+        const float g = inputGain(smoothed.inputGain);
+        inputRing.write(clock.ringIndex, inputSum * g);
+        pass.curveOut[i] = InputDrive::curve(inputSum, g, block.device.inputDrive);
+        pass.driveOut[i] = inputSum * g * 0.5f;
+    }
+    void processPrepared(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept;
 
     ConverterRates rates;
     ConverterBlock block;
@@ -62,6 +72,7 @@ private:
     // One pass's intermediate signals.
     struct Pass
     {
+        float curveOut[maxPassLength]; // the drive's curve, before its DC blocker
         float driveOut[maxPassLength];
         float antiAliasOut[maxPassLength];
         float holdOut[maxPassLength];

@@ -17,7 +17,12 @@ struct InputDrive
     // x is inputSum, g the linear input gain, k the device's inputDrive.
     float process(float x, float g, float k, DcBlockerTerms terms) noexcept
     {
-        const float m = std::tanh(x * channelMean * k * g) / k + x * x * evenOrderWeight * k * (g * g);
-        return dcBlocker.process(m, terms);
+        return dcBlocker.process(curve(x, g, k), terms);
+    }
+
+    // The curve alone, before the DC blocker.
+    static float curve(float x, float g, float k) noexcept
+    {
+        return std::tanh(x * channelMean * k * g) / k + x * x * evenOrderWeight * k * (g * g);
     }
 };

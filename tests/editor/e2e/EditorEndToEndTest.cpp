@@ -2,6 +2,7 @@
 // the real web engine: what a user of a DAW sees, checked from both ends
 // (the host's parameters and the page's own state), and the trace file.
 
+#include <cstdio>
 #include <mutex>
 #include <set>
 
@@ -281,9 +282,11 @@ TEST(EditorEndToEnd, StaysOutOfTheHostsWay)
         const auto shown = idleCpuPercent(3000);
         EXPECT_LT(shown, 75.0) << "% of one core, shown";
         window.setVisible(false);
-        PluginHost::pump(1000);
+        // Hiding has its own short burst of work in the engine; idle is after it.
+        PluginHost::pump(3000);
         const auto hidden = idleCpuPercent(3000);
         EXPECT_LT(hidden, 10.0) << "% of one core, hidden";
+        std::printf("idle CPU of the editor's processes: %.1f%% shown, %.1f%% hidden\n", shown, hidden);
         window.setVisible(true);
         PluginHost::pump(1000);
     }

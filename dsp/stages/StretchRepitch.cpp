@@ -149,7 +149,7 @@ bool StretchRepitch::processIdle(int n, float* signal, const SmoothedControls& s
     // pass unchanged: the stores then take the pass as it is.
     bool passing = true;
     for (int i = 0; i < n; ++i)
-        passing &= std::fabs(signal[i]) <= boundedMagnitude && !(signal[i] == 0.0f && std::signbit(signal[i]));
+        passing &= passesIdle(signal[i]);
     const int write = stretchWrite;
     const int repitchPosition = repitchWrite;
     if (n > 0 && passing && settledOffset && grains.grainCounter + n < grainLength && repitch.repitchSaw + n < repitch.repitchWindow
@@ -181,7 +181,7 @@ bool StretchRepitch::processIdle(int n, float* signal, const SmoothedControls& s
     for (int i = 0; i < n; ++i)
     {
         const float x = signal[i];
-        if (!(std::fabs(x) <= boundedMagnitude) || (x == 0.0f && std::signbit(x)))
+        if (!passesIdle(x))
         {
             countPassing();
             signal[i] = step(x, { settled, clocks[i] });

@@ -86,6 +86,12 @@ struct StretchRepitch
             ++unboundedAge;
     }
 
+    // A sample an idle pass takes as it is: bounded, and not -0.
+    static bool passesIdle(float value) noexcept
+    {
+        return std::fabs(value) <= boundedMagnitude && !(value == 0.0f && std::signbit(value));
+    }
+
     bool passesUnchanged(float value) const noexcept
     {
         return unboundedAge >= 2 * storeLength && !(value == 0.0f && std::signbit(value));

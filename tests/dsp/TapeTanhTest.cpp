@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "stages/tape/JilesAtherton.h"
 #include "stages/tape/Tanh.h"
 
 namespace
@@ -67,4 +68,24 @@ TEST(TapeTanh, EdgesKeepTheLibraryFormsValues)
         EXPECT_EQ(bitsOf(tapeTanh(x)), bitsOf(libraryTanh(x))) << x;
     EXPECT_TRUE(std::isnan(tapeTanh(nan)));
     EXPECT_EQ(tapeTanh(0.5f), float(std::tanh(0.5)));
+}
+
+// The slope forms x in rows from He with its own constant rather than from x:
+// the same float wherever the table is read, and x alone decides elsewhere.
+TEST(TapeTanh, RowsFormedFromTheSlopesFieldGiveTheSameFloat)
+{
+    using namespace JilesAtherton;
+    const std::uint32_t first = bitsOf(0.5e-5f * shape);
+    const std::uint32_t last = bitsOf(20.0f * shape);
+    long mismatches = 0;
+    float firstMismatch = 0.0f;
+    for (std::uint32_t b = first; b <= last; b += 7)
+        for (const std::uint32_t sign : { 0u, 0x80000000u })
+        {
+            const float he = floatOf(b | sign);
+            const float x = he * inverseShape;
+            if (bitsOf(tapeTanh(x, he * inverseShapeInRows)) != bitsOf(libraryTanh(x)) && mismatches++ == 0)
+                firstMismatch = he;
+        }
+    EXPECT_EQ(mismatches, 0) << "for example at He " << firstMismatch;
 }

@@ -33,6 +33,8 @@ constexpr float reversibleCoupling = float(Physical::c * Physical::alpha * Physi
 constexpr float shape = float(Physical::a);
 constexpr float shapeSquared = float(Physical::a * Physical::a);
 constexpr float inverseShape = float(1.0 / Physical::a);
+// He in the tanh table's rows, one multiply from He rather than two.
+constexpr float inverseShapeInRows = inverseShape * float(TanhTaylor::rowsPerUnit);
 constexpr float seriesLinear = float(1.0 / (3.0 * Physical::a));
 constexpr float seriesCubic = float(1.0 / (45.0 * Physical::a * Physical::a * Physical::a));
 constexpr float slopeAtZero = float(1.0 / 3.0);
@@ -69,7 +71,7 @@ inline Slope slope(float m, float h, float direction, float pinningTerm) noexcep
     }
     else
     {
-        const float t = tapeTanh(x);
+        const float t = tapeTanh(x, he * inverseShapeInRows);
         langevin = 1.0f / t - shape / he;
         langevinSlope = 1.0f - 1.0f / (t * t) + shapeSquared / (he * he);
     }

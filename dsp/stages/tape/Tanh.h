@@ -112,8 +112,9 @@ inline constexpr std::array<Row, rowCount> rows = makeRows();
 
 namespace TanhTaylor
 {
-// The polynomial's double value for 1e-5 < |x| <= 10.
-inline double evaluate(float x) noexcept
+// The polynomial's double value for 1e-5 < |x| <= 10, given x in rows,
+// scaled = x * rowsPerUnit (exact: a power of two, and x is normal here).
+inline double evaluate(float scaled) noexcept
 {
     // The nearest centre by the float rounding trick, which hands the row
     // index to the integer side sooner than a conversion: the low bits of
@@ -122,7 +123,6 @@ inline double evaluate(float x) noexcept
     // row and the negated u.
     static_assert(rowCount <= 1024, "the row fits the mask");
     constexpr float roundingShift = 0x1.8p23f + float(positiveRows);
-    const float scaled = x * float(rowsPerUnit);
     const float shifted = scaled + roundingShift;
     const float centre = shifted - roundingShift;
     const double u = double(scaled - centre); // within +-0.5 rows
@@ -164,13 +164,17 @@ inline bool roundsAsLibraryByBits(double t) noexcept
 }
 } // namespace TanhTaylor
 
-inline float tapeTanh(float x) noexcept
+// scaled is x * TanhTaylor::rowsPerUnit. A caller that forms x as a product
+// can form scaled with the constant's own scaled copy, off x's chain; only
+// where x lies in 1e-5 .. 10, a normal float, is scaled used, and there both
+// ways give the same float.
+inline float tapeTanh(float x, float scaled) noexcept
 {
     // A not-a-number fails the upper bound.
     const float magnitude = std::fabs(x);
     if (!(magnitude < TanhTaylor::bitTestFrom) && magnitude <= 10.0f)
     {
-        const double t = TanhTaylor::evaluate(x);
+        const double t = TanhTaylor::evaluate(scaled);
         if (TanhTaylor::roundsAsLibraryByBits(t))
             return float(t);
         return libraryTanh(x);
@@ -180,8 +184,10 @@ inline float tapeTanh(float x) noexcept
     // exactly when it is not above 1e-5f, which lies just under 1e-5.
     if (magnitude <= 1e-5f || !(magnitude <= 10.0f))
         return libraryTanh(x); // its short forms, and not a number
-    const double t = TanhTaylor::evaluate(x);
+    const double t = TanhTaylor::evaluate(scaled);
     if (TanhTaylor::roundsAsLibrary(std::fabs(t)))
         return float(t);
     return libraryTanh(x);
 }
+
+inline float tapeTanh(float x) noexcept { return tapeTanh(x, x * float(TanhTaylor::rowsPerUnit)); }

@@ -2,8 +2,8 @@
 // engine on the current X display: time from opening to a complete faceplate
 // (first and later openings in this process), frames of another colour before
 // it, CPU of the editor's processes while the first splash animates and idle
-// (shown and hidden), memory of the web processes, and the time to a complete
-// picture after a resize. Prints one "name value" line per figure;
+// (shown and hidden; shown also by what the faceplate's cat is doing), memory
+// of the web processes, and the time to a complete picture after a resize. Prints one "name value" line per figure;
 // scripts/bench-editor.sh runs it several times and prints min and median.
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "PageInspector.h"
 #include "PluginHost.h"
 #include "ProcessTable.h"
 #include "ScreenProbe.h"
@@ -127,6 +128,40 @@ void close(Opening& o)
     o.window.reset();
 }
 
+// The shown figure by what the faceplate's cat is doing, set through the
+// engine's remote inspector (served on `port`): running on its own, idling,
+// walking, and held still (nothing on the page changes). A connected
+// inspector costs a little itself, so these come from an opening of their
+// own, after the plain figures.
+void measureCatModes(juce::AudioPluginInstance& plugin, int port)
+{
+    auto o = open(plugin);
+    // The page loads while the host's loop runs; connecting does not run it.
+    PluginHost::pump(3000);
+    PageInspector page(port);
+    if (page.connect("morvantine://app/", 15000))
+    {
+        secondsUntil([&] { return bool(page.evaluate("document.getElementById('loading') === null").value_or(false)); },
+                     15);
+        PluginHost::pump(1000);
+        const std::pair<const char*, const char*> modes[] = {
+            { "cat_auto", "window.buddy.auto(); true" },
+            { "cat_idling", "window.buddy.idle(); true" },
+            { "cat_walking", "window.buddy.walk(); true" },
+            { "cat_still", "window.buddy.idle(); window.buddy.fps(0); true" },
+        };
+        for (const auto& [label, script] : modes)
+        {
+            page.evaluate(script);
+            PluginHost::pump(500);
+            measureIdle(label, 10);
+        }
+    }
+    else
+        std::fprintf(stderr, "editor_bench: no inspectable faceplate on port %d\n", port);
+    close(o);
+}
+
 // Seconds to a complete faceplate, and whether a mostly white frame came first.
 double timeToPicture(Opening& o, const char* name)
 {
@@ -159,6 +194,9 @@ int main(int argc, char** argv)
         scratch.getChildFile(child).createDirectory();
         ::setenv(variable, scratch.getChildFile(child).getFullPathName().toRawUTF8(), 1);
     }
+    // Served from the start, but nothing connects before the last opening.
+    const int inspectorPort = PageInspector::findFreePort();
+    ::setenv("WEBKIT_INSPECTOR_HTTP_SERVER", ("127.0.0.1:" + std::to_string(inspectorPort)).c_str(), 1);
 
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -191,7 +229,8 @@ int main(int argc, char** argv)
             // A pause to look at the open editor with other tools.
             if (const auto* hold = std::getenv("MVT_EDITOR_BENCH_HOLD_S"))
                 PluginHost::pump(std::atoi(hold) * 1000);
-            measureIdle("shown", 5);
+            // Long enough to take in both of the cat's modes (idle 4-10 s, walking 1-4 s).
+            measureIdle("shown", 20);
 
             double webRss = 0, webPss = 0;
             for (const auto& [pid, info] : descendants())
@@ -244,6 +283,8 @@ int main(int argc, char** argv)
             timeToPicture(o, "open_later_s");
             close(o);
         }
+
+        measureCatModes(*plugin, inspectorPort);
 
         PluginHost::pump(2000);
         int left = 0, zombies = 0;

@@ -3,8 +3,9 @@
 // (first and later openings in this process), frames of another colour before
 // it, CPU of the editor's processes while the first splash animates and idle
 // (shown and hidden; shown also by what the faceplate's cat is doing), memory
-// of the web processes, and the time to a complete picture after a resize. Prints one "name value" line per figure;
-// scripts/bench-editor.sh runs it several times and prints min and median.
+// of the web processes, and the time to a complete picture after a resize.
+// Prints one "name value" line per figure; scripts/bench-editor.sh runs it
+// several times and prints min and median.
 
 #include <cstdio>
 #include <cstdlib>

@@ -119,7 +119,6 @@ TEST(Converter, ConstantInputDrive)
 // The drive curve's odd part is tanh(0.5 k g x) / k; its even part, the
 // second-harmonic source, is 0.0175 (g x)^2 at the common drive k = 2.2 and
 // scales with k: 0.0063636 at the S1000's 0.8, 0.0254545 at the S900's 3.2.
-// With the DC blocker's terms at 1 the curve's output passes unchanged.
 TEST(ConverterInputDrive, OddAndEvenPartsOfTheCurve)
 {
     struct Case
@@ -131,9 +130,8 @@ TEST(ConverterInputDrive, OddAndEvenPartsOfTheCurve)
                           Case { 3.2f, 1.0f, 0.0254545455 } })
         for (const float x : { 0.25f, 0.5f, 1.0f })
         {
-            InputDrive up, down;
-            const double plus = up.process(x, c.g, c.k, DcBlockerTerms { 1.0f, 1.0f });
-            const double minus = down.process(-x, c.g, c.k, DcBlockerTerms { 1.0f, 1.0f });
+            const double plus = InputDrive::curve(x, c.g, c.k);
+            const double minus = InputDrive::curve(-x, c.g, c.k);
             EXPECT_NEAR((plus + minus) / 2.0, c.even * x * x, 1e-7) << "k " << c.k << " g " << c.g << " x " << x;
             EXPECT_NEAR((plus - minus) / 2.0, std::tanh(0.5 * c.k * c.g * x) / c.k, 1e-6)
                 << "k " << c.k << " g " << c.g << " x " << x;

@@ -14,13 +14,8 @@ struct InputDrive
 
     DcBlocker dcBlocker;
 
-    // x is inputSum, g the linear input gain, k the device's inputDrive.
-    float process(float x, float g, float k, DcBlockerTerms terms) noexcept
-    {
-        return dcBlocker.process(curve(x, g, k), terms);
-    }
-
-    // The curve alone, before the DC blocker.
+    // The curve, before the DC blocker: x is inputSum, g the linear input
+    // gain, k the device's inputDrive.
     static float curve(float x, float g, float k) noexcept
     {
         return std::tanh(x * channelMean * k * g) / k + x * x * evenOrderWeight * k * (g * g);

@@ -30,10 +30,12 @@ float floatOf(std::uint32_t b)
 } // namespace
 
 // The hysteresis turns a last-bit change of tanh into an audible one, so the
-// table form must give the library form's float for every input: checked
-// over every float either side of zero where the table is used.
+// table form, in either arithmetic, must give the library form's float for
+// every input: checked over every float either side of zero where the table
+// is used.
 TEST(TapeTanh, TableFormGivesTheLibraryFormsFloatForEveryInput)
 {
+    using TanhTaylor::Arithmetic;
     const std::uint32_t first = bitsOf(1e-5f);
     const std::uint32_t last = bitsOf(10.0f);
     const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
@@ -47,7 +49,9 @@ TEST(TapeTanh, TableFormGivesTheLibraryFormsFloatForEveryInput)
                 for (const std::uint32_t sign : { 0u, 0x80000000u })
                 {
                     const float x = floatOf(b | sign);
-                    if (bitsOf(tapeTanh(x)) != bitsOf(libraryTanh(x)))
+                    const std::uint32_t library = bitsOf(libraryTanh(x));
+                    if (bitsOf(tapeTanh(x)) != library
+                        || bitsOf(tapeTanhOfProduct<Arithmetic::fused>(x, 1.0f)) != library)
                     {
                         if (found++ == 0)
                             firstMismatch = b | sign;
@@ -70,11 +74,13 @@ TEST(TapeTanh, EdgesKeepTheLibraryFormsValues)
     EXPECT_EQ(tapeTanh(0.5f), float(std::tanh(0.5)));
 }
 
-// The slope forms x in rows from He with its own constant rather than from x:
-// the same float wherever the table is read, and x alone decides elsewhere.
+// The slope places the table from He and the shape's constant in rows, not
+// from x: the same float wherever the table is read, and x alone decides
+// elsewhere.
 TEST(TapeTanh, RowsFormedFromTheSlopesFieldGiveTheSameFloat)
 {
     using namespace JilesAtherton;
+    using TanhTaylor::Arithmetic;
     const std::uint32_t first = bitsOf(0.5e-5f * shape);
     const std::uint32_t last = bitsOf(20.0f * shape);
     long mismatches = 0;
@@ -83,8 +89,10 @@ TEST(TapeTanh, RowsFormedFromTheSlopesFieldGiveTheSameFloat)
         for (const std::uint32_t sign : { 0u, 0x80000000u })
         {
             const float he = floatOf(b | sign);
-            const float x = he * inverseShape;
-            if (bitsOf(tapeTanh(x, he * inverseShapeInRows)) != bitsOf(libraryTanh(x)) && mismatches++ == 0)
+            const std::uint32_t library = bitsOf(libraryTanh(he * inverseShape));
+            if ((bitsOf(tapeTanhOfProduct(he, inverseShape)) != library
+                 || bitsOf(tapeTanhOfProduct<Arithmetic::fused>(he, inverseShape)) != library)
+                && mismatches++ == 0)
                 firstMismatch = he;
         }
     EXPECT_EQ(mismatches, 0) << "for example at He " << firstMismatch;

@@ -33,8 +33,6 @@ constexpr float reversibleCoupling = float(Physical::c * Physical::alpha * Physi
 constexpr float shape = float(Physical::a);
 constexpr float shapeSquared = float(Physical::a * Physical::a);
 constexpr float inverseShape = float(1.0 / Physical::a);
-// He in the tanh table's rows, one multiply from He rather than two.
-constexpr float inverseShapeInRows = inverseShape * float(TanhTaylor::rowsPerUnit);
 constexpr float seriesLinear = float(1.0 / (3.0 * Physical::a));
 constexpr float seriesCubic = float(1.0 / (45.0 * Physical::a * Physical::a * Physical::a));
 constexpr float slopeAtZero = float(1.0 / 3.0);
@@ -55,7 +53,9 @@ struct Slope
 };
 
 // dM/dH at magnetisation m and field h, for a field moving in `direction`
-// (+1 or -1). `pinningTerm` is k0 times the bias's pinning factor.
+// (+1 or -1). `pinningTerm` is k0 times the bias's pinning factor. The
+// arithmetic is the tanh polynomial's; the slope is the same either way.
+template <TanhTaylor::Arithmetic arithmetic = TanhTaylor::Arithmetic::separate>
 inline Slope slope(float m, float h, float direction, float pinningTerm) noexcept
 {
     const float he = m * coupling + h;
@@ -71,7 +71,7 @@ inline Slope slope(float m, float h, float direction, float pinningTerm) noexcep
     }
     else
     {
-        const float t = tapeTanh(x, he * inverseShapeInRows);
+        const float t = tapeTanhOfProduct<arithmetic>(he, inverseShape);
         langevin = 1.0f / t - shape / he;
         langevinSlope = 1.0f - 1.0f / (t * t) + shapeSquared / (he * he);
     }
@@ -98,16 +98,18 @@ struct HeunPrediction
     float predicted;
 };
 
+template <TanhTaylor::Arithmetic arithmetic = TanhTaylor::Arithmetic::separate>
 inline HeunPrediction heunPredict(float m0, float h0, float fieldStep, float halfFieldStep, float pinningTerm) noexcept
 {
     const float direction = fieldStep >= 0.0f ? 1.0f : -1.0f;
-    const Slope start = slope(m0, h0, direction, pinningTerm);
+    const Slope start = slope<arithmetic>(m0, h0, direction, pinningTerm);
     return { m0, halfFieldStep, direction, start, m0 + start.value() * fieldStep };
 }
 
+template <TanhTaylor::Arithmetic arithmetic = TanhTaylor::Arithmetic::separate>
 inline float heunCorrect(const HeunPrediction& p, float ht, float pinningTerm) noexcept
 {
-    const Slope end = slope(p.predicted, ht, p.direction, pinningTerm);
+    const Slope end = slope<arithmetic>(p.predicted, ht, p.direction, pinningTerm);
     return (reversibleWeight * (p.start.reversible + end.reversible)
             + irreversibleWeight * (p.start.irreversible + end.irreversible))
                * p.halfFieldStep

@@ -112,18 +112,35 @@ inline constexpr std::array<Row, rowCount> rows = makeRows();
 
 namespace TanhTaylor
 {
-// The polynomial's double value for 1e-5 < |x| <= 10, given x in rows,
-// scaled = x * rowsPerUnit (exact: a power of two, and x is normal here).
-inline double evaluate(float scaled) noexcept
+// How the polynomial's products and sums are formed. Fused multiply-adds
+// halve its chain of dependent operations; built for a processor without
+// them, each is a library call. Either way the double is within the rounding
+// test's margin, so both give the library form's float.
+enum class Arithmetic
+{
+    separate,
+    fused
+};
+
+// The polynomial's double value for 1e-5 < |x| <= 10, where x = a * b and
+// bInRows = b * rowsPerUnit: a * bInRows is x in rows, the same float a power
+// of two apart (x is normal here).
+template <Arithmetic arithmetic>
+inline double evaluate(float a, float bInRows) noexcept
 {
     // The nearest centre by the float rounding trick, which hands the row
     // index to the integer side sooner than a conversion: the low bits of
     // `shifted` are the row. Both differences are exact, and the rounding
     // is symmetric about 0 (the shift is even), so -x finds the mirrored
-    // row and the negated u.
+    // row and the negated u. Fused, the product and the shift take one
+    // rounding, a step sooner; the centre is then the exact product's
+    // nearest, which may put u half a unit of `scaled` past half a row, far
+    // inside the polynomial's reach.
     static_assert(rowCount <= 1024, "the row fits the mask");
     constexpr float roundingShift = 0x1.8p23f + float(positiveRows);
-    const float shifted = scaled + roundingShift;
+    const float scaled = a * bInRows;
+    const float shifted = arithmetic == Arithmetic::fused ? __builtin_fmaf(a, bInRows, roundingShift)
+                                                          : scaled + roundingShift;
     const float centre = shifted - roundingShift;
     const double u = double(scaled - centre); // within +-0.5 rows
     std::uint32_t shiftedBits;
@@ -132,7 +149,14 @@ inline double evaluate(float scaled) noexcept
 
     const double u2 = u * u;
     const double u4 = u2 * u2;
-    return ((c[0] + c[1] * u) + u2 * (c[2] + c[3] * u)) + u4 * ((c[4] + c[5] * u) + u2 * (c[6] + c[7] * u));
+    if constexpr (arithmetic == Arithmetic::fused)
+    {
+        const double low = __builtin_fma(u2, __builtin_fma(c[3], u, c[2]), __builtin_fma(c[1], u, c[0]));
+        const double high = __builtin_fma(u2, __builtin_fma(c[7], u, c[6]), __builtin_fma(c[5], u, c[4]));
+        return __builtin_fma(u4, high, low);
+    }
+    else
+        return ((c[0] + c[1] * u) + u2 * (c[2] + c[3] * u)) + u4 * ((c[4] + c[5] * u) + u2 * (c[6] + c[7] * u));
 }
 
 // Bound on the distance of t to the library form's double value: 2^-42
@@ -164,17 +188,19 @@ inline bool roundsAsLibraryByBits(double t) noexcept
 }
 } // namespace TanhTaylor
 
-// scaled is x * TanhTaylor::rowsPerUnit. A caller that forms x as a product
-// can form scaled with the constant's own scaled copy, off x's chain; only
-// where x lies in 1e-5 .. 10, a normal float, is scaled used, and there both
-// ways give the same float.
-inline float tapeTanh(float x, float scaled) noexcept
+// tanh of the float x = a * b. The table is placed from a with b's copy in
+// rows, beside the product rather than after it; the library form decides
+// where x alone does.
+template <TanhTaylor::Arithmetic arithmetic = TanhTaylor::Arithmetic::separate>
+inline float tapeTanhOfProduct(float a, float b) noexcept
 {
+    const float x = a * b;
+    const float bInRows = b * float(TanhTaylor::rowsPerUnit);
     // A not-a-number fails the upper bound.
     const float magnitude = std::fabs(x);
     if (!(magnitude < TanhTaylor::bitTestFrom) && magnitude <= 10.0f)
     {
-        const double t = TanhTaylor::evaluate(scaled);
+        const double t = TanhTaylor::evaluate<arithmetic>(a, bInRows);
         if (TanhTaylor::roundsAsLibraryByBits(t))
             return float(t);
         return libraryTanh(x);
@@ -184,10 +210,10 @@ inline float tapeTanh(float x, float scaled) noexcept
     // exactly when it is not above 1e-5f, which lies just under 1e-5.
     if (magnitude <= 1e-5f || !(magnitude <= 10.0f))
         return libraryTanh(x); // its short forms, and not a number
-    const double t = TanhTaylor::evaluate(scaled);
+    const double t = TanhTaylor::evaluate<arithmetic>(a, bInRows);
     if (TanhTaylor::roundsAsLibrary(std::fabs(t)))
         return float(t);
     return libraryTanh(x);
 }
 
-inline float tapeTanh(float x) noexcept { return tapeTanh(x, x * float(TanhTaylor::rowsPerUnit)); }
+inline float tapeTanh(float x) noexcept { return tapeTanhOfProduct(x, 1.0f); }

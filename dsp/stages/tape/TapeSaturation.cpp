@@ -15,6 +15,8 @@ constexpr float outputScale = float(188.0 / JilesAtherton::Physical::Ms);
 constexpr float driveCompensation = 0.026f;
 constexpr double dcCorner = 5.0; // Hz
 constexpr int gatedSamples = 96; // hides the start-up of filters and model
+constexpr auto fused = TanhTaylor::Arithmetic::fused;
+constexpr auto separate = TanhTaylor::Arithmetic::separate;
 } // namespace
 
 void TapeSaturation::setRate(float fs) noexcept
@@ -65,8 +67,10 @@ void TapeSaturation::makeControlValues(float tapeDrive, float tapeBias, float sp
 }
 
 // The solver's steps are scalar arithmetic on values used several times
-// over: the AVX copies' three-operand forms drop register copies.
-MVT_VEX_CLONES void TapeSaturation::predictHalfSample(const TapeInputRing& tapeInputRing,
+// over: the AVX copies' three-operand forms drop register copies, and the
+// FMA copy's fused tanh polynomial shortens the chain of dependent
+// operations they are.
+MVT_FMA_CLONES void TapeSaturation::predictHalfSample(const TapeInputRing& tapeInputRing,
                                                       std::uint32_t ringIndex) noexcept
 {
     using namespace JilesAtherton;
@@ -78,26 +82,38 @@ MVT_VEX_CLONES void TapeSaturation::predictHalfSample(const TapeInputRing& tapeI
     signalStep = halfSample - wholeSample;
 
     const float fieldStep = halfField - fieldStrength;
-    prediction = heunPredict(magnetisation, fieldStrength, fieldStep, fieldStep * 0.5f, pinningTerm);
+    const float halfStep = fieldStep * 0.5f;
+    prediction = fusedArithmetic
+                     ? heunPredict<fused>(magnetisation, fieldStrength, fieldStep, halfStep, pinningTerm)
+                     : heunPredict<separate>(magnetisation, fieldStrength, fieldStep, halfStep, pinningTerm);
 }
 
-MVT_VEX_CLONES void TapeSaturation::correctHalfSample() noexcept
-{
-    halfMagnetisation = JilesAtherton::heunCorrect(prediction, halfField, pinningTerm);
-}
-
-MVT_VEX_CLONES void TapeSaturation::predictWholeSample() noexcept
-{
-    const float d = totalDrive;
-    prediction = JilesAtherton::heunPredict(halfMagnetisation, halfField, -(fieldScale * (d * signalStep)),
-                                            -(halfFieldScale * (d * signalStep)), pinningTerm);
-}
-
-MVT_VEX_CLONES float TapeSaturation::correctWholeSample(std::uint32_t ringIndex, int samplesSinceClear) noexcept
+MVT_FMA_CLONES void TapeSaturation::correctHalfSample() noexcept
 {
     using namespace JilesAtherton;
 
-    magnetisation = bounded(heunCorrect(prediction, wholeField, pinningTerm));
+    halfMagnetisation = fusedArithmetic ? heunCorrect<fused>(prediction, halfField, pinningTerm)
+                                        : heunCorrect<separate>(prediction, halfField, pinningTerm);
+}
+
+MVT_FMA_CLONES void TapeSaturation::predictWholeSample() noexcept
+{
+    using namespace JilesAtherton;
+
+    const float d = totalDrive;
+    const float fieldStep = -(fieldScale * (d * signalStep));
+    const float halfStep = -(halfFieldScale * (d * signalStep));
+    prediction = fusedArithmetic
+                     ? heunPredict<fused>(halfMagnetisation, halfField, fieldStep, halfStep, pinningTerm)
+                     : heunPredict<separate>(halfMagnetisation, halfField, fieldStep, halfStep, pinningTerm);
+}
+
+MVT_FMA_CLONES float TapeSaturation::correctWholeSample(std::uint32_t ringIndex, int samplesSinceClear) noexcept
+{
+    using namespace JilesAtherton;
+
+    magnetisation = bounded(fusedArithmetic ? heunCorrect<fused>(prediction, wholeField, pinningTerm)
+                                            : heunCorrect<separate>(prediction, wholeField, pinningTerm));
     fieldStrength = wholeField;
 
     const float newestHalf = bounded(halfMagnetisation) * outputGain;

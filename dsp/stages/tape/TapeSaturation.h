@@ -6,6 +6,7 @@
 #include "../../blocks/ControlSmoother.h"
 #include "../../blocks/DcBlocker.h"
 #include "../../SameBits.h"
+#include "../../VexClones.h"
 #include "JilesAtherton.h"
 #include "TapeRings.h"
 
@@ -38,6 +39,9 @@ struct TapeSaturation
     float correctWholeSample(std::uint32_t ringIndex, int samplesSinceClear) noexcept;
 
     // Constants.
+    // The tanh polynomial's form: fused where the steps' FMA copy is the one
+    // chosen. Either gives the same bits.
+    bool fusedArithmetic = fmaClonesChosen();
     float speedSmoothing = 0.0f; // exp(-100 / fs): 10 ms
     DcBlockerTerms dcTerms {};   // t = 2 pi 5 Hz / fs
 

@@ -188,9 +188,9 @@ inline bool roundsAsLibraryByBits(double t) noexcept
 }
 } // namespace TanhTaylor
 
-// tanh of the float x = a * b. The table is placed from a with b's copy in
-// rows, beside the product rather than after it; the library form decides
-// where x alone does.
+// tanh of the float x = a * b, b a constant of moderate size. The table is
+// placed from a and b's copy in rows, beside the product rather than after
+// it; where x is not in the table's range, x alone decides.
 template <TanhTaylor::Arithmetic arithmetic = TanhTaylor::Arithmetic::separate>
 inline float tapeTanhOfProduct(float a, float b) noexcept
 {

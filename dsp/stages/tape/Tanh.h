@@ -142,7 +142,7 @@ inline double evaluate(float a, float bInRows) noexcept
     const float shifted = arithmetic == Arithmetic::fused ? __builtin_fmaf(a, bInRows, roundingShift)
                                                           : scaled + roundingShift;
     const float centre = shifted - roundingShift;
-    const double u = double(scaled - centre); // within +-0.5 rows
+    const double u = double(scaled - centre); // within about +-0.5 rows
     std::uint32_t shiftedBits;
     std::memcpy(&shiftedBits, &shifted, sizeof shiftedBits);
     const double* c = rows[shiftedBits & 1023u].c;

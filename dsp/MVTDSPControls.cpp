@@ -32,7 +32,7 @@ const std::array<std::string, ControlTable::count>& menuStyles()
 void MVTDSP::buildUserInterface(UI* ui)
 {
     const auto& styles = menuStyles();
-    ui->openVerticalBox("Morvantine");
+    ui->openVerticalBox(ControlTable::group);
     for (int i = 0; i < ControlTable::count; ++i)
     {
         const ControlDeclaration& c = ControlTable::controls[i];

@@ -1,5 +1,6 @@
 #include "ParameterSync.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -8,11 +9,6 @@
 
 namespace
 {
-bool isMomentary(const juce::String& path)
-{
-    return path == ParameterIds::tapeStop || path == ParameterIds::stretchOn;
-}
-
 float plainValueOf(const juce::RangedAudioParameter& parameter)
 {
     return parameter.convertFrom0to1(parameter.getValue());
@@ -54,7 +50,7 @@ void ParameterSync::handleUiParamChange(const juce::var& payload)
     const auto path = payload.getProperty("path", juce::var()).toString();
 
     const auto found = paramsById.find(path);
-    if (found == paramsById.end() || path == ParameterIds::bpm)
+    if (found == paramsById.end() || ParameterIds::isHostOnly(path))
     {
         writeTrace("[UI->DSP] ignored unknown/host-only path " + path);
         return;
@@ -80,7 +76,7 @@ void ParameterSync::handleUiParamChange(const juce::var& payload)
 
     lastSentValues[path] = plainValueOf(*parameter);
 
-    if (isMomentary(path))
+    if (ParameterIds::isMomentary(path))
     {
         if (value >= 0.5)
             heldMomentaryPaths.insert(path);
@@ -89,6 +85,12 @@ void ParameterSync::handleUiParamChange(const juce::var& payload)
     }
 
     writeTrace("[UI->DSP] path=" + path + " value=" + PageScripts::fixed(value, 4));
+}
+
+int ParameterSync::pushedParamCount() const
+{
+    return int(std::count_if(paramsById.begin(), paramsById.end(),
+                             [](const auto& entry) { return ! ParameterIds::isHostOnly(entry.first); }));
 }
 
 void ParameterSync::pushParamToPage(const juce::String& path, float plainValue)
@@ -100,7 +102,7 @@ void ParameterSync::pushAllParamsToPage()
 {
     for (const auto& [path, parameter] : paramsById)
     {
-        if (path == ParameterIds::bpm)
+        if (ParameterIds::isHostOnly(path))
             continue;
         const float plainValue = plainValueOf(*parameter);
         pushParamToPage(path, plainValue);
@@ -112,7 +114,7 @@ void ParameterSync::pushChangedParamsToPage()
 {
     for (const auto& [path, parameter] : paramsById)
     {
-        if (path == ParameterIds::bpm)
+        if (ParameterIds::isHostOnly(path))
             continue;
         const float plainValue = plainValueOf(*parameter);
         const auto last = lastSentValues.find(path);

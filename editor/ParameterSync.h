@@ -29,7 +29,7 @@ public:
     // A page closed mid-press must not leave the tape stopped or the stretch engaged.
     void releaseHeldMomentaries();
 
-    int pushedParamCount() const { return int(paramsById.size()) - 1; }
+    int pushedParamCount() const;
 
     static constexpr float echoTolerance = 0.000001f;
 

@@ -45,6 +45,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout MVTAudioProcessor::createPar
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     for (const auto& record : walker.controlRecords)
     {
+        const bool hostOnly = ParameterIds::isHostOnly(record.path);
         const juce::ParameterID id { record.path, 1 };
         if (record.isBool)
         {
@@ -54,14 +55,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout MVTAudioProcessor::createPar
         {
             const float interval = record.step >= 1.0f ? record.step : 0.0f;
             auto attributes = juce::AudioParameterFloatAttributes();
-            if (record.path == ParameterIds::bpm)
+            if (hostOnly)
                 attributes = attributes.withAutomatable(false);
             layout.add(std::make_unique<juce::AudioParameterFloat>(
                 id, record.path, juce::NormalisableRange<float>(record.min, record.max, interval), record.init,
                 attributes));
         }
 
-        if (record.path == ParameterIds::bpm)
+        if (hostOnly)
         {
             bpmZone = record.zone;
             bpmMin = record.min;

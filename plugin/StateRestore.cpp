@@ -20,11 +20,6 @@ bool isAsciiDigit(juce::juce_wchar c)
     return c >= '0' && c <= '9';
 }
 
-bool isMomentary(const juce::String& id)
-{
-    return id == ParameterIds::tapeStop || id == ParameterIds::stretchOn;
-}
-
 // The number text is plain ASCII in C notation whatever locale the host runs in.
 double parseCNumber(const std::string& number)
 {
@@ -137,7 +132,7 @@ Outcome apply(const juce::XmlElement& root, juce::ValueTree& newState, const Ran
         }
 
         // A saved press must not come back as a control held down.
-        if (isMomentary(id))
+        if (ParameterIds::isMomentary(id))
             value = 0.0;
         value = value < range->getStart() ? range->getStart() : juce::jmin(range->getEnd(), value);
 

@@ -2,8 +2,8 @@
 # Runs the whole test suite: the Release build (our warnings as errors) with
 # every test (core, processor, the built bundle through a real VST3 host, the
 # web view and the editor under Xvfb), the core, processor and editor tests
-# again under ASan/UBSan, the faceplate page in Chromium, and a bounded fuzz
-# run of the state restore.
+# again under ASan/UBSan, the processor on three threads under TSan, the
+# faceplate page in Chromium, and a bounded fuzz run of the state restore.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,6 +52,17 @@ for t in dsp_tests plugin_tests editor/editor_tests; do
   ok=$(grep -oE '\[  PASSED  \] [0-9]+' "$logs/asan-$t.log" | grep -oE '[0-9]+$' || echo 0)
   if [ "$status" = 0 ]; then count "asan $t" "" "$ok" 0; else count "asan $t" "" "$ok" 1; fi
 done
+
+echo "== ThreadSanitizer: the processor with audio, parameters and state on three threads"
+# MVT_VEX_CLONES=OFF: the core's target_clones resolvers crash under TSan before main.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMVT_SANITIZE_THREAD=ON -DMVT_VEX_CLONES=OFF -DMVT_BUILD_HOST=OFF -DMVT_WERROR=ON >/dev/null
+cmake --build build-tsan --target plugin_tests -j"$jobs"
+set +e
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/plugin_tests --gtest_filter='ProcessorThreads.*' 2>&1 | tee "$logs/tsan.log" | tail -n 3
+status=${PIPESTATUS[0]}
+set -e
+ok=$(grep -oE '\[  PASSED  \] [0-9]+' "$logs/tsan.log" | grep -oE '[0-9]+$' || echo 0)
+if [ "$status" = 0 ]; then count "tsan processor threads" "" "$ok" 0; else count "tsan processor threads" "" "$ok" 1; fi
 
 echo "== Faceplate page in Chromium"
 set +e

@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch, openPage, repoRoot } from '../testkit/browser.mjs';
+import { launch, openPage, repoRoot, centreOf, ctl } from '../testkit/browser.mjs';
 import { SYNC, SYNC_EDGES, MACH, AMIGA_HZ } from '../src/scripts/tables.js';
 
 const RECORDS_FILE = process.env.MVT_CONTROLS_JSON || join(repoRoot, 'build', 'controls.json');
@@ -40,10 +40,30 @@ before(async () => {
 });
 after(async () => { await browser.close(); });
 
-test('the page has every control but BPM, which follows the host', () => {
+test('the page has every control but the host-only one (BPM, which follows the host)', () => {
   const onPage = new Set(elements.map((e) => e.param));
-  const declared = records.controls.map((r) => r.path).filter((p) => p !== '/Morvantine/BPM');
+  const declared = records.controls.filter((r) => r.use !== 'hostOnly').map((r) => r.path);
   assert.deepEqual([...onPage].sort(), declared.sort());
+  assert.deepEqual(records.controls.filter((r) => r.use === 'hostOnly').map((r) => r.path), ['/Morvantine/BPM']);
+});
+
+test('the on/off controls the page holds only while pressed are the momentary ones', async () => {
+  const get = (path) => page.evaluate((p) => window.getParam(p), path);
+  const onOff = records.controls.filter((r) => r.kind === 'checkBox' || r.kind === 'button');
+  const heldOnly = [];
+  for (const { path } of onOff) {
+    const { x, y } = await centreOf(page, ctl(path));
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    const down = await get(path);
+    await page.mouse.up();
+    const up = await get(path);
+    if (down === 1 && up === 0) heldOnly.push(path);
+    await page.evaluate((p) => window.setParam(p, 0), path);
+  }
+  const momentary = records.controls.filter((r) => r.use === 'momentary').map((r) => r.path);
+  assert.deepEqual(heldOnly.sort(), momentary.sort());
+  assert.deepEqual(momentary.sort(), ['/Morvantine/Stretch_On', '/Morvantine/Tape_Stop']);
 });
 
 test('every control element carries its record\'s range, default and step', () => {

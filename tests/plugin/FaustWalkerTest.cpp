@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "FaustWalker.h"
 #include "MVTDSP.h"
+#include "ParameterIds.h"
 
 TEST(FaustWalker, WalksTheCoreIntoThirtyRecordsInOrder)
 {
@@ -60,7 +63,38 @@ TEST(FaustWalker, PathRule)
         walker.closeBox();
         ASSERT_EQ(walker.controlRecords.size(), 1u);
         EXPECT_EQ(walker.controlRecords[0].path, c.path);
+        EXPECT_STREQ(ControlPaths::pathOf(c.box, c.label).text, c.path);
     }
+}
+
+// The paths the host side derives from the labels are the walker's, and the
+// uses it finds by path are the ones the whole plug-in relies on.
+TEST(FaustWalker, DerivedPathsAndUsesMatchTheWalk)
+{
+    auto core = std::make_unique<MVTDSP>();
+    FaustWalker walker;
+    core->buildUserInterface(&walker);
+    ASSERT_EQ(walker.controlRecords.size(), ControlPaths::all.size());
+
+    std::set<juce::String> momentary, hostOnly;
+    for (size_t i = 0; i < walker.controlRecords.size(); ++i)
+    {
+        const auto& r = walker.controlRecords[i];
+        EXPECT_EQ(r.path, juce::String(ControlPaths::all[i].text));
+        if (ParameterIds::isMomentary(r.path))
+        {
+            momentary.insert(r.path);
+            EXPECT_TRUE(r.isBool) << r.path;
+        }
+        if (ParameterIds::isHostOnly(r.path))
+            hostOnly.insert(r.path);
+    }
+    EXPECT_EQ(momentary, (std::set<juce::String> { "/Morvantine/Stretch_On", "/Morvantine/Tape_Stop" }));
+    EXPECT_EQ(hostOnly, (std::set<juce::String> { "/Morvantine/BPM" }));
+    EXPECT_STREQ(ParameterIds::tapeStop, "/Morvantine/Tape_Stop");
+    EXPECT_STREQ(ParameterIds::stretchOn, "/Morvantine/Stretch_On");
+    for (const char* other : { "", "/Morvantine/Nope", "/Morvantine/Tape_Stop/", "/morvantine/BPM" })
+        EXPECT_EQ(ParameterIds::useOf(other), ControlUse::user) << other;
 }
 
 TEST(FaustWalker, HiddenZonesAndBargraphsBecomeOutputs)

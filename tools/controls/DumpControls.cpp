@@ -1,4 +1,4 @@
-// Writes the core's control records, their menus and the tables the
+// Writes the core's control records, their uses and menus, and the tables the
 // faceplate shares with the core as JSON: mvt-dump-controls OUT.json
 
 #include <cstdio>
@@ -87,6 +87,17 @@ struct RecordCollector : UI, PathBuilder
     void addSoundfile(const char*, const char*, Soundfile**) override {}
 };
 
+const char* useName(ControlUse use)
+{
+    switch (use)
+    {
+    case ControlUse::user: return "user";
+    case ControlUse::momentary: return "momentary";
+    case ControlUse::hostOnly: return "hostOnly";
+    }
+    return "";
+}
+
 template <typename T, typename F>
 std::string list(const T& items, F&& text)
 {
@@ -119,13 +130,17 @@ int main(int argc, char** argv)
     {
         const auto& r = collector.records[i];
         std::vector<std::string> options;
+        const char* use = "";
         for (const ControlDeclaration& c : ControlTable::controls)
             if (r.label == c.label)
+            {
+                use = useName(c.use);
                 for (int o = 0; o < c.menu.count; ++o)
                     options.push_back(c.menu.option(o));
+            }
         json << "    { \"path\": " << quoted(r.path) << ", \"label\": " << quoted(r.label)
-             << ", \"kind\": " << quoted(r.kind) << ", \"init\": " << number(r.init) << ", \"min\": " << number(r.min)
-             << ", \"max\": " << number(r.max) << ", \"step\": " << number(r.step)
+             << ", \"kind\": " << quoted(r.kind) << ", \"use\": " << quoted(use) << ", \"init\": " << number(r.init)
+             << ", \"min\": " << number(r.min) << ", \"max\": " << number(r.max) << ", \"step\": " << number(r.step)
              << ", \"options\": " << list(options, quoted) << " }" << (i + 1 < collector.records.size() ? "," : "")
              << "\n";
     }

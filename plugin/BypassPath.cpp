@@ -40,7 +40,7 @@ void BypassPath::blend(juce::AudioBuffer<float>& output, int outputOffset, int n
         return;
 
     const int size = ring.getNumSamples();
-    const int readStart = (chunkStart - delay % size + size) % size;
+    const int readStart = chunkStart >= delay ? chunkStart - delay : chunkStart - delay + size;
     for (int c = 0; c < 2; ++c)
     {
         const float* dry = ring.getReadPointer(c);

@@ -231,9 +231,10 @@ int main(int argc, char** argv)
     if (const auto error = parseOptions(argc, argv, options))
         return fail(*error + " (mvt-host --help for usage)", 2);
 
-    // Past a file-size limit a write fails with EFBIG and is reported, instead
-    // of the signal ending the tool with a file cut short.
+    // A write past a file-size limit, or into a pipe nobody reads, fails with
+    // an error that is reported, instead of a signal ending the tool silently.
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     PluginHost host;

@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 
 // Text from outside (a saved state, a host) as it may appear inside one log
-// line: control characters and backslashes written as visible escapes ("\n",
-// "\x1b", "\\"), so it can neither start a line of its own nor drive a
-// terminal that shows the log.
+// line, escaped as VisibleText.h says: it can neither start a line of its own,
+// nor drive a terminal that shows the log, nor turn the line around.
 juce::String visibleControls(const juce::String& text);

@@ -88,7 +88,9 @@ void MVTAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamp
     if (scratchInput.getNumChannels() != 2 || scratchInput.getNumSamples() != scratchSamples)
         scratchInput.setSize(2, scratchSamples, false, false, true);
 
-    setLatencySamples(latencyForRate(sampleRate));
+    const int latency = latencyForRate(sampleRate);
+    setLatencySamples(latency);
+    bypassPath.prepare(sampleRate, latency, scratchSamples);
 }
 
 void MVTAudioProcessor::readHostTempo()
@@ -105,6 +107,16 @@ void MVTAudioProcessor::readHostTempo()
 }
 
 void MVTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    render(buffer, false);
+}
+
+void MVTAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    render(buffer, true);
+}
+
+void MVTAudioProcessor::render(juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -129,9 +141,11 @@ void MVTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         const int n = juce::jmin(numSamples - offset, chunkSamples);
         scratchInput.copyFrom(0, 0, buffer, 0, offset, n);
         scratchInput.copyFrom(1, 0, buffer, 1, offset, n);
+        bypassPath.push(scratchInput, n);
         float* inputs[2] = { scratchInput.getWritePointer(0), scratchInput.getWritePointer(1) };
         float* outputs[2] = { buffer.getWritePointer(0, offset), buffer.getWritePointer(1, offset) };
         dspCore->compute(n, inputs, outputs);
+        bypassPath.blend(buffer, offset, n, bypassed);
     }
 
     const float peak = juce::jmax(buffer.getMagnitude(0, 0, numSamples), buffer.getMagnitude(1, 0, numSamples));

@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "BypassPath.h"
 #include "MVTDSP.h"
 
 // Links one host parameter to the core's control slot it feeds.
@@ -28,6 +29,9 @@ public:
     void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // The host's bypass: the input delayed by the reported latency (BypassPath).
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
@@ -64,11 +68,13 @@ public:
     float bpmMin = 0.0f, bpmMax = 0.0f; // BPM's declared range
     juce::AudioProcessorValueTreeState parameterState;
     juce::AudioBuffer<float> scratchInput;
+    BypassPath bypassPath;
     std::unique_ptr<juce::FileLogger> hostLog;
 
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void readHostTempo();
+    void render(juce::AudioBuffer<float>& buffer, bool bypassed);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MVTAudioProcessor)
 };

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-utils imagemagick
   chromium
   clang libclang-rt-14-dev
+  libasound2 libfontconfig1 libfreetype6 # what CI's pluginval links against
 )
 command -v node >/dev/null || packages+=(nodejs npm)
 

@@ -164,6 +164,10 @@ TEST(ProcessorBlocks, NoAllocationWhileProcessing)
     AllocationCounter counter;
     p.processBlock(normal, midi);
     p.processBlock(oversized, midi);
+    // Bypassed, and switching either way (a crossfade through the delay).
+    p.processBlockBypassed(normal, midi);
+    p.processBlockBypassed(oversized, midi);
+    p.processBlock(normal, midi);
     EXPECT_EQ(counter.count(), 0);
 }
 

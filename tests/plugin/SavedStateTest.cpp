@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LogText.h"
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 
@@ -304,18 +305,60 @@ TEST_F(SavedStateTest, DropListNamesUnusedItemsInDocumentOrder)
 
 TEST_F(SavedStateTest, DroppedTextCannotForgeLogLinesOrTerminalCodes)
 {
-    // A line break, a carriage return, an escape sequence, C1's CSI and a backslash inside an ID.
-    const auto block = blockFor(
-        document(param("x&#10;[LOAD] Morvantine 9.9.9: FORGED LINE&#13;\x1b[31m\xc2\x9b" "2J\\", "1")));
+    struct Case
+    {
+        const char* id; // as the document holds it
+        const char* logged;
+    };
+    const Case cases[] = {
+        // A line break, a carriage return, an escape sequence, C1's CSI and a backslash.
+        { "x&#10;[LOAD] Morvantine 9.9.9: FORGED LINE&#13;\x1b[31m\xc2\x9b" "2J\\",
+          "x\\n[LOAD] Morvantine 9.9.9: FORGED LINE\\r\\x1b[31m\\x9b2J\\\\" },
+        // Unicode's line and paragraph separators.
+        { "a\xe2\x80\xa8[LOAD] b\xe2\x80\xa9" "c", "a\\u2028[LOAD] b\\u2029c" },
+        // Bidirectional controls: embeddings and overrides, isolates, marks.
+        { "\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae" "gnp.exe",
+          "\\u202a\\u202b\\u202c\\u202d\\u202egnp.exe" },
+        { "\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9|\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c",
+          "\\u2066\\u2067\\u2068\\u2069|\\u200e\\u200f\\u061c" },
+        // Other letters and signs stay as they are.
+        { "Caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\x9b", "Caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\x9b" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto block = blockFor(document(param(c.id, "1")));
+        EXPECT_EQ(restore(block),
+                  restoredLine(1, block.getSize(), 0, "; dropped: PARAM " + juce::String::fromUTF8(c.logged)))
+            << c.logged;
+    }
 
-    EXPECT_EQ(restore(block), restoredLine(1, block.getSize(), 0,
-                                           "; dropped: PARAM x\\n[LOAD] Morvantine 9.9.9: FORGED LINE\\r"
-                                           "\\x1b[31m\\x9b2J\\\\"));
     const auto log = temporary.folder.getChildFile("Thessalind_Morvantine/host.log").loadFileAsString();
-    EXPECT_FALSE(log.containsChar(0x1b));
-    EXPECT_FALSE(log.containsChar(0x9b));
+    for (const juce::juce_wchar forbidden : { 0x1b, 0x9b, 0x2028, 0x2029, 0x202e, 0x2066, 0x200f, 0x061c })
+        EXPECT_FALSE(log.containsChar(forbidden)) << std::hex << forbidden;
     for (const auto& line : juce::StringArray::fromLines(log))
         EXPECT_FALSE(line.contains("FORGED") && ! line.startsWith("[STATE] restored")) << line;
+}
+
+// Bytes that are not UTF-8 (JUCE keeps them as they came) are shown one by one.
+TEST(LogText, MalformedUtf8IsEscapedByteByByte)
+{
+    struct Case
+    {
+        const char* bytes;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "a\xff" "b", "a\\xffb" },                            // never a UTF-8 byte
+        { "\x80\xbf", "\\x80\\xbf" },                       // continuation bytes alone
+        { "\xc0\xaf", "\\xc0\\xaf" },                       // an overlong "/"
+        { "\xed\xa0\x80", "\\xed\\xa0\\x80" },           // a surrogate
+        { "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80" }, // past U+10FFFF
+        { "x\xe2\x80", "x\\xe2\\x80" },                     // cut short at the end
+        { "\xe2\x80" "A\xe2\x80\xa8", "\\xe2\\x80" "A\\u2028" }, // cut short, then a separator
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(visibleControls(juce::String(juce::CharPointer_UTF8(c.bytes))), juce::String::fromUTF8(c.shown))
+            << c.shown;
 }
 
 TEST_F(SavedStateTest, MomentaryControlsAreNeverRestoredHeld)

@@ -16,6 +16,9 @@ constexpr double maxSeconds = 60.0;
 // Keeps every buffer of a render below 1 GB (an input file's header may claim anything).
 constexpr long long maxInputFrames = 1LL << 27;
 constexpr double minBpm = 1.0, maxBpm = 1000.0;
+// JUCE's WAV and AIFF readers move through a file in steps of 5,760 bytes,
+// whole frames only: a larger frame never moves, and the read never ends.
+constexpr int maxFrameBytes = 480 * 3 * 4;
 } // namespace ToolLimits
 
 struct Options

@@ -1,6 +1,7 @@
 // mvt-host: a small command-line VST3 host for any bundle.
 //
 // The options and their ranges: Options.cpp (mvt-host --help).
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -10,15 +11,23 @@
 #include "../host/ModuleFactory.h"
 #include "../host/PluginHost.h"
 #include "../host/Vst3Query.h"
+#include "../../plugin/VisibleText.h"
 #include "Options.h"
+#include "OutputFile.h"
 
 namespace
 {
-// Every failure is one line on stderr that names what was wrong.
+// Every failure is one line on stderr that names what was wrong; the
+// arguments it echoes cannot break it in two.
 int fail(const std::string& message, int code = 1)
 {
-    std::cerr << "mvt-host: " << message << "\n";
+    std::cerr << "mvt-host: " << VisibleText::escaped(message) << "\n";
     return code;
+}
+
+std::string visible(const juce::String& text)
+{
+    return VisibleText::escaped(text.toStdString());
 }
 
 juce::File resolve(const juce::String& path)
@@ -77,6 +86,10 @@ std::optional<std::string> readWav(const juce::File& file, juce::AudioBuffer<flo
     const long long bytesPerFrame = (long long) reader->numChannels * (reader->bitsPerSample / 8);
     if (bytesPerFrame <= 0)
         return std::string("no channels or no sample size");
+    if (bytesPerFrame > ToolLimits::maxFrameBytes)
+        return "frames of " + std::to_string(bytesPerFrame) + " bytes (" + std::to_string(reader->numChannels)
+               + " channels of " + std::to_string(reader->bitsPerSample) + " bits), more than the "
+               + std::to_string(ToolLimits::maxFrameBytes) + " this reader takes";
     if (! (reader->sampleRate >= ToolLimits::minRate && reader->sampleRate <= ToolLimits::maxRate))
         return "sample rate " + juce::String(reader->sampleRate).toStdString() + " Hz outside "
                + juce::String(ToolLimits::minRate).toStdString() + ".." + juce::String(ToolLimits::maxRate).toStdString();
@@ -116,23 +129,27 @@ std::optional<std::string> applyAssignment(juce::AudioProcessor& plugin, const O
     const auto valueText = juce::String(assignment.value);
     parameter->setValueNotifyingHost(parameter->getValueForText(valueText));
     if (assignment.value < low || assignment.value > high)
-        std::cerr << "mvt-host: --set " << assignment.path << "=" << valueText << ": clamped to "
+        std::cerr << "mvt-host: --set " << visible(assignment.path) << "=" << valueText << ": clamped to "
                   << parameter->getText(parameter->getValue(), 64) << " (range " << low << ".." << high << ")\n";
     return std::nullopt;
 }
 
-bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate)
+// The whole file is made in memory first: its header is then right from the
+// start, for outputs that cannot seek back to it (a pipe, a device).
+std::optional<std::string> writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate)
 {
-    file.deleteFile();
-    std::unique_ptr<juce::FileOutputStream> stream(file.createOutputStream());
-    if (stream == nullptr)
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), rate, 2, 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples());
+    juce::MemoryBlock bytes;
+    {
+        auto stream = std::make_unique<juce::MemoryOutputStream>(bytes, false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), rate, 2, 32, {}, 0));
+        if (writer == nullptr)
+            return std::string("cannot make a WAV file at this rate");
+        stream.release();
+        if (! writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples()))
+            return std::string("cannot make the WAV file");
+    }
+    return writeOutputFile(file, bytes.getData(), bytes.getSize());
 }
 
 int render(PluginHost& host, const Options& o)
@@ -183,17 +200,17 @@ int render(PluginHost& host, const Options& o)
     {
         state.reset();
         plugin->getStateInformation(state);
-        if (! resolve(o.saveState).replaceWithData(state.getData(), state.getSize()))
-            return fail("--save-state " + o.saveState.toStdString() + ": cannot write");
+        if (const auto error = writeOutputFile(resolve(o.saveState), state.getData(), state.getSize()))
+            return fail("--save-state " + o.saveState.toStdString() + ": " + *error);
     }
     juce::AudioBuffer<float> stereo(2, output.getNumSamples());
     for (int c = 0; c < 2; ++c)
         stereo.copyFrom(c, 0, output, c, 0, output.getNumSamples());
-    if (! writeWav(resolve(o.outFile), stereo, rate))
-        return fail("--out " + o.outFile.toStdString() + ": cannot write");
+    if (const auto error = writeWav(resolve(o.outFile), stereo, rate))
+        return fail("--out " + o.outFile.toStdString() + ": " + *error);
     std::cout << "rendered " << stereo.getNumSamples() << " samples at " << rate << " Hz, peak "
               << stereo.getMagnitude(0, stereo.getNumSamples()) << ", latency " << plugin->getLatencySamples()
-              << " samples -> " << resolve(o.outFile).getFullPathName() << "\n";
+              << " samples -> " << visible(resolve(o.outFile).getFullPathName()) << "\n";
     return 0;
 }
 } // namespace
@@ -214,7 +231,15 @@ int main(int argc, char** argv)
     if (const auto error = parseOptions(argc, argv, options))
         return fail(*error + " (mvt-host --help for usage)", 2);
 
+    // A write past a file-size limit, or into a pipe nobody reads, fails with
+    // an error that is reported, instead of a signal ending the tool silently.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     PluginHost host;
-    return options.command == "info" ? info(host, options) : render(host, options);
+    const int status = options.command == "info" ? info(host, options) : render(host, options);
+    if (! std::cout.flush())
+        return fail("cannot write the standard output");
+    return status;
 }

@@ -62,6 +62,33 @@ void MVTDSP::instanceClear()
     tapeStop.clear();
 }
 
+void MVTDSP::computeSampleBySample(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) noexcept
+{
+    const ControlValues controls = zones;
+    converter.beginBlock(controls);
+    stretchRepitch.beginBlock(controls);
+    tapePath.beginBlock(controls);
+    tapeStop.beginBlock(controls);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const SampleClock sampleClock = clock;
+        clock.advance();
+        const SmoothedControls smoothed = smoothing.step(controls, sampleClock.pastFirstSample);
+        const SampleContext context { smoothed, sampleClock };
+
+        const float inputSum = inputs[0][i] + inputs[1][i];
+        const float converterOut = converter.step(inputSum, context);
+        const float repitchOut = stretchRepitch.step(converterOut, context);
+        tapeInputRing.write(sampleClock.ringIndex, repitchOut);
+        const float tapeMixOut = tapePath.step(tapeInputRing, context);
+        const float chainOut = tapeStop.step(tapeMixOut, context);
+        const float out = outputStage(chainOut, smoothed.volume, smoothed.mute);
+        outputs[0][i] = out;
+        outputs[1][i] = out;
+    }
+}
+
 void MVTDSP::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
 {
     if (count <= 0)

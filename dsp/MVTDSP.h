@@ -43,6 +43,11 @@ public:
     void compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
     using dsp::compute;
 
+    // The signal chain itself, one sample at a time through each stage's
+    // plain step: compute() gives its output bit for bit, with the stages
+    // scheduled for speed.
+    void computeSampleBySample(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) noexcept;
+
     // Working rate: the given rate limited to 1 .. 192000 Hz.
     float workingRate() const noexcept { return fs; }
     static float workingRateFor(int sample_rate) noexcept;

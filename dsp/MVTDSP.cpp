@@ -39,6 +39,7 @@ void MVTDSP::instanceConstants(int sample_rate)
 {
     fSampleRate = sample_rate;
     fs = workingRateFor(sample_rate);
+    instructionSet = chosenInstructionSet();
 
     tapeStop.setRate(fs);
     stretchRepitch.setRate(fs);
@@ -113,17 +114,19 @@ void MVTDSP::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
     preparePass(*current, n, inputs[0], inputs[1], controls);
     for (int i = 0; i < n; ++i)
         converter.prepareSample(i, current->signal[i], current->smoothed[i], current->clocks[i]);
-    for (int start = 0; n > 0;)
-    {
-        const int aheadStart = start + n;
-        const int aheadLength = count - aheadStart < passLength ? count - aheadStart : passLength;
-        if (aheadLength > 0)
-            preparePass(*ahead, aheadLength, inputs[0] + aheadStart, inputs[1] + aheadStart, controls);
-        runPass(*current, n, *ahead, aheadLength, outputs[0] + start, outputs[1] + start);
-        std::swap(current, ahead);
-        start = aheadStart;
-        n = aheadLength;
-    }
+    withInstructionSet(instructionSet, [&](auto set) {
+        for (int start = 0; n > 0;)
+        {
+            const int aheadStart = start + n;
+            const int aheadLength = count - aheadStart < passLength ? count - aheadStart : passLength;
+            if (aheadLength > 0)
+                preparePass(*ahead, aheadLength, inputs[0] + aheadStart, inputs[1] + aheadStart, controls);
+            runPass<decltype(set)::value>(*current, n, *ahead, aheadLength, outputs[0] + start, outputs[1] + start);
+            std::swap(current, ahead);
+            start = aheadStart;
+            n = aheadLength;
+        }
+    });
 }
 
 // Each stage's state depends only on its own past and the signal handed to
@@ -166,10 +169,11 @@ void MVTDSP::preparePass(PassScratch& p, int n, const FAUSTFLOAT* in0, const FAU
 
 // The converter's input side of p is prepared; that of ahead is prepared
 // here, sample by sample in the tape path's shadow. aheadLength is at most n.
+template <InstructionSet set>
 void MVTDSP::runPass(PassScratch& p, int n, PassScratch& ahead, int aheadLength, FAUSTFLOAT* out0,
                      FAUSTFLOAT* out1) noexcept
 {
-    converter.processPrepared(n, p.signal, p.smoothed, p.clocks); // converterOut
+    converter.processPrepared<set>(n, p.signal, p.smoothed, p.clocks); // converterOut
     const bool atRest = p.atRest;
     const SmoothedControls& settled = p.settled;
 
@@ -198,7 +202,7 @@ void MVTDSP::runPass(PassScratch& p, int n, PassScratch& ahead, int aheadLength,
     for (int i = 0; i < n; ++i)
     {
         const SampleContext context { p.smoothed[i], p.clocks[i] };
-        tapePath.stepAlongside(
+        tapePath.stepAlongside<set>(
             tapeInputRing, context,
             [&] {
                 if (!stretchedAhead && i + 1 < n)

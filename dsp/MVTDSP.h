@@ -6,6 +6,7 @@
 
 #include "ControlValues.h"
 #include "CoreTables.h"
+#include "InstructionSet.h"
 #include "SampleClock.h"
 #include "blocks/ControlSmoother.h"
 #include "blocks/Ring.h"
@@ -66,6 +67,7 @@ public:
 
     int fSampleRate = 0;
     float fs = 1.0f;
+    InstructionSet instructionSet = InstructionSet::baseline; // chosenInstructionSet(), taken at init
 
     ControlSmoothing smoothing;
     SampleClock clock;
@@ -92,6 +94,7 @@ public:
 private:
     void preparePass(PassScratch& p, int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1,
                      const ControlValues& controls) noexcept;
+    template <InstructionSet set>
     void runPass(PassScratch& p, int n, PassScratch& ahead, int aheadLength, FAUSTFLOAT* out0,
                  FAUSTFLOAT* out1) noexcept;
 };

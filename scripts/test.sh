@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the whole test suite: the Release build (our warnings as errors) with
 # every test (core, processor, the built bundle through a real VST3 host, the
-# web view and the editor under Xvfb), the core, processor and editor tests
-# again under ASan/UBSan, the faceplate page in Chromium, and a bounded fuzz
-# run of the state restore.
+# web view and the editor under Xvfb), the core's tests on each instruction
+# set, the core, processor and editor tests again under ASan/UBSan, the
+# faceplate page in Chromium, and a bounded fuzz run of the state restore.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,9 +34,21 @@ bad=$(grep -oE '[0-9]+ tests failed out of' "$logs/ctest.log" | grep -oE '^[0-9]
 count ctest "$logs/ctest.log" $((total - bad)) "$bad"
 [ "$ctest_status" = 0 ] || [ "$bad" != 0 ] || count ctest-exit "" 0 1
 
+# The run above takes the widest instruction set this processor has; the core's
+# tests and golden renders again on each narrower set a user's processor may
+# take instead.
+for set in avx baseline; do
+  echo "== Core tests on the $set instruction set"
+  set +e
+  MVT_INSTRUCTION_SET=$set build/tests/dsp_tests 2>&1 | tee "$logs/dsp-$set.log" | tail -n 3
+  status=${PIPESTATUS[0]}
+  set -e
+  ok=$(grep -oE '\[  PASSED  \] [0-9]+' "$logs/dsp-$set.log" | grep -oE '[0-9]+$' || echo 0)
+  if [ "$status" = 0 ]; then count "dsp_tests $set" "" "$ok" 0; else count "dsp_tests $set" "" "$ok" 1; fi
+done
+
 echo "== Sanitizers (ASan, UBSan): core, processor and editor tests"
-# The plain x86-64 copy of the core's cloned loops: the Release run above takes the AVX one.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMVT_SANITIZE=ON -DMVT_VEX_CLONES=OFF -DMVT_BUILD_HOST=OFF -DMVT_WERROR=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMVT_SANITIZE=ON -DMVT_BUILD_HOST=OFF -DMVT_WERROR=ON >/dev/null
 cmake --build build-asan --target dsp_tests plugin_tests editor_tests -j"$jobs"
 for t in dsp_tests plugin_tests editor/editor_tests; do
   run=("build-asan/tests/$t")

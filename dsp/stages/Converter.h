@@ -2,6 +2,7 @@
 
 #include "../ControlValues.h"
 #include "../ControlsSeen.h"
+#include "../InstructionSet.h"
 #include "../SampleContext.h"
 #include "../blocks/Ring.h"
 #include "converter/BandLimitedHold.h"
@@ -37,6 +38,7 @@ struct Converter
     // The same for n <= maxPassLength samples: each part of the converter
     // runs over all of them before the next, and `signal` turns from
     // inputSum into converterOut in place.
+    template <InstructionSet set = InstructionSet::baseline>
     void process(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept;
     // The same in two parts: the input side of each sample i of the pass,
     // then the rest over the pass, with `signal` still holding inputSum.
@@ -47,6 +49,7 @@ struct Converter
         pass.curveOut[i] = InputDrive::curve(inputSum, g, block.device.inputDrive);
         pass.driveOut[i] = inputSum * g * 0.5f;
     }
+    template <InstructionSet set = InstructionSet::baseline>
     void processPrepared(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept;
 
     ConverterRates rates;
@@ -69,6 +72,9 @@ struct Converter
     ConverterSignals signals;
 
 private:
+    template <InstructionSet set>
+    void processPreparedAs(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept;
+
     // One pass's intermediate signals.
     struct Pass
     {
@@ -81,3 +87,6 @@ private:
     };
     Pass pass;
 };
+
+MVT_DECLARE_FOR_EACH_SET(void, Converter::processPrepared,
+                         (int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks))

@@ -31,7 +31,7 @@ void TapePath::beginBlock(const ControlValues& controls) noexcept
 float TapePath::step(const TapeInputRing& tapeInputRing, const SampleContext& context) noexcept
 {
     float out = 0.0f;
-    stepAlongside(
+    stepAlongside<InstructionSet::baseline>(
         tapeInputRing, context, [] {}, [&out](float tapeMixOut) { out = tapeMixOut; });
     return out;
 }

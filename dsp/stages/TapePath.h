@@ -35,7 +35,7 @@ struct TapePath
     // between the solver's parts; they must not touch this stage, nor write
     // the rings' entries it reads for this sample. tapeMixOut, the stage's
     // output, is handed to beforeEnd.
-    template <typename BeforeWhole, typename BeforeEnd>
+    template <InstructionSet set, typename BeforeWhole, typename BeforeEnd>
     void stepAlongside(const TapeInputRing& tapeInputRing, const SampleContext& context, BeforeWhole&& beforeWhole,
                        BeforeEnd&& beforeEnd) noexcept
     {
@@ -49,7 +49,7 @@ struct TapePath
         // leave (on the first sample after a clear there is no other: 0
         // would divide by zero).
         saturation.prepareSample(smoothed.tapeDrive, tapeBias, voicing.upcomingSpeedFactor(), clock.pastFirstSample);
-        saturation.predictHalfSample(tapeInputRing, clock.ringIndex);
+        saturation.predictHalfSample<set>(tapeInputRing, clock.ringIndex);
 
         // The voicing runs one sample late, before its control side moves
         // on: the wow stage reads wowRing at least two and at most
@@ -63,19 +63,19 @@ struct TapePath
         };
         if (voicingDue)
             voicing.processLate(hysteresisOut, dueRingIndex, writeWear);
-        saturation.correctHalfSample();
+        saturation.correctHalfSample<set>();
 
         if (!voicingSteady)
             voicing.prepareSample(smoothed.tapeWear, tapeBias);
-        wowHissMix.prepareSample(smoothed.tapeWear, smoothed.wowFlutter, voicing.wowDepthTarget(),
-                                 clock.pastFirstSample);
+        wowHissMix.prepareSample<set>(smoothed.tapeWear, smoothed.wowFlutter, voicing.wowDepthTarget(),
+                                      clock.pastFirstSample);
         voicing.keepAhead(wowHissMix.wow.wowDelay, writeWear);
         beforeWhole();
-        saturation.predictWholeSample();
+        saturation.predictWholeSample<set>();
 
-        const float tapeMixOut = wowHissMix.process(wowRing, tapeInputRing, clock.ringIndex, smoothed.tapeMix);
+        const float tapeMixOut = wowHissMix.process<set>(wowRing, tapeInputRing, clock.ringIndex, smoothed.tapeMix);
         beforeEnd(tapeMixOut);
-        hysteresisOut = saturation.correctWholeSample(clock.ringIndex, clock.samplesSinceClear);
+        hysteresisOut = saturation.correctWholeSample<set>(clock.ringIndex, clock.samplesSinceClear);
         voicingDue = true;
         dueRingIndex = clock.ringIndex;
     }

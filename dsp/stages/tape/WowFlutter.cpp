@@ -4,7 +4,6 @@
 
 #include "../../Angles.h"
 #include "../../CoreTables.h"
-#include "../../VexClones.h"
 
 namespace
 {
@@ -70,8 +69,9 @@ void WowFlutter::clear() noexcept
     lowPass25 = 0.0f;
 }
 
-MVT_VEX_CLONES void WowFlutter::prepareSample(float wowFlutter, float wowDepthTarget, float white, float previousWhite,
-                                              int pastFirstSample) noexcept
+template <InstructionSet set>
+MVT_ALWAYS_INLINE inline void WowFlutter::prepareSampleAs(float wowFlutter, float wowDepthTarget, float white,
+                                                          float previousWhite, int pastFirstSample) noexcept
 {
     const float once = depthStages[0].step(wowDepthTarget, pastFirstSample, depthSmoothing);
     wowDepth = depthStages[1].step(once, pastFirstSample, depthSmoothing);
@@ -92,3 +92,7 @@ MVT_VEX_CLONES void WowFlutter::prepareSample(float wowFlutter, float wowDepthTa
     const float atLeastTwo = d > 2.0f ? d : 2.0f; // also when d is not a number
     wowDelay = atLeastTwo < longestWowDelay ? atLeastTwo : longestWowDelay;
 }
+
+MVT_DEFINE_FOR_EACH_SET(void, WowFlutter::prepareSample, prepareSampleAs,
+                        (float wowFlutter, float wowDepthTarget, float white, float previousWhite, int pastFirstSample),
+                        (wowFlutter, wowDepthTarget, white, previousWhite, pastFirstSample))

@@ -167,56 +167,88 @@ void MVTDSP::preparePass(PassScratch& p, int n, const FAUSTFLOAT* in0, const FAU
         p.signal[i] = in0[i] + in1[i]; // inputSum
 }
 
-// The converter's input side of p is prepared; that of ahead is prepared
-// here, sample by sample in the tape path's shadow. aheadLength is at most n.
+// One pass of the chain after the converter, sample by sample around the
+// tape path's solver, which is one long chain of dependent operations: work
+// that does not wait for it runs in its shadow (see TapePath::stepAlongside).
+// The steps are the chain's own, in its order per stage; only where they sit
+// in time moves. The stretch runs one sample ahead of the tape path (or, idle,
+// the whole pass ahead), and the tape stop and the output stage run beside
+// the converter's input side of the pass ahead.
+struct MVTDSP::TapeLoop
+{
+    MVTDSP& core;
+    PassScratch& p;
+    int n;
+    PassScratch& ahead; // its first aheadLength samples are prepared here, aheadLength <= n
+    int aheadLength;
+    FAUSTFLOAT* out0;
+    FAUSTFLOAT* out1;
+    bool stretchedAhead = false; // the idle stretch has run the whole pass
+    bool parkedPass = false;     // a parked tape stop between wraps skips its control side
+    TapeStop::ParkedRun parked {};
+    int i = 0; // the sample the tape path is on
+
+    // The tape path reads the tape input ring up to its current sample only,
+    // and never as far back as the ring's length: the stretch may run ahead.
+    static_assert(int(WowFlutter::centreSeconds * 192000.0f + 0.5f) + HalfBand::delay + passLength
+                      < int(TapeInputRing::mask),
+                  "the dry path reads less than a ring length back");
+
+    void stretchSample(int k) noexcept
+    {
+        const float repitchOut = core.stretchRepitch.step(p.signal[k], { p.smoothed[k], p.clocks[k] });
+        core.tapeInputRing.write(p.clocks[k].ringIndex, repitchOut);
+    }
+
+    void prepareAheadSample() noexcept
+    {
+        if (i < aheadLength)
+            core.converter.prepareSample(i, ahead.signal[i], ahead.smoothed[i], ahead.clocks[i]);
+    }
+
+    void finishSample(float tapeMixOut) noexcept
+    {
+        const SampleContext context { p.smoothed[i], p.clocks[i] };
+        const float chainOut = parkedPass ? parked.step(tapeMixOut) : core.tapeStop.step(tapeMixOut, context);
+        const float out = outputStage(chainOut, p.smoothed[i].volume, p.smoothed[i].mute);
+        out0[i] = out;
+        out1[i] = out;
+    }
+
+    // The tape path's shadow.
+    void beforeWholeSample() noexcept
+    {
+        if (!stretchedAhead && i + 1 < n)
+            stretchSample(i + 1);
+    }
+    void takeTapeMixOut(float tapeMixOut) noexcept
+    {
+        prepareAheadSample();
+        finishSample(tapeMixOut);
+    }
+};
+
+// The converter's input side of p is prepared already.
 template <InstructionSet set>
 void MVTDSP::runPass(PassScratch& p, int n, PassScratch& ahead, int aheadLength, FAUSTFLOAT* out0,
                      FAUSTFLOAT* out1) noexcept
 {
     converter.processPrepared<set>(n, p.signal, p.smoothed, p.clocks); // converterOut
-    const bool atRest = p.atRest;
-    const SmoothedControls& settled = p.settled;
 
-    // The tape path's solver is one long chain of dependent operations; the
-    // stretch (one sample ahead) and the tape stop run in its shadow. An
-    // idle stretch is cheap and runs the whole pass ahead instead. Ahead is
-    // safe: the tape path reads the tape input ring up to its current
-    // sample only, and never as far back as the ring's length.
-    static_assert(int(WowFlutter::centreSeconds * 192000.0f + 0.5f) + HalfBand::delay + passLength
-                      < int(TapeInputRing::mask),
-                  "the dry path reads less than a ring length back");
-    auto stretchInto = [&](int k) {
-        const float repitchOut = stretchRepitch.step(p.signal[k], { p.smoothed[k], p.clocks[k] });
-        tapeInputRing.write(p.clocks[k].ringIndex, repitchOut);
-    };
-    const bool stretchedAhead = atRest && stretchRepitch.processIdle(n, p.signal, settled, p.clocks);
-    if (stretchedAhead)
+    TapeLoop loop { *this, p, n, ahead, aheadLength, out0, out1 };
+    const SmoothedControls& settled = p.settled;
+    loop.stretchedAhead = p.atRest && stretchRepitch.processIdle(n, p.signal, settled, p.clocks);
+    if (loop.stretchedAhead)
         for (int i = 0; i < n; ++i)
             tapeInputRing.write(p.clocks[i].ringIndex, p.signal[i]);
     else
-        stretchInto(0);
-    tapePath.beginPass(atRest ? &settled : nullptr);
-    // A parked tape stop between wraps skips its control side.
-    TapeStop::ParkedRun parked;
-    const bool parkedPass = atRest && tapeStop.staysParked(settled.stopCurve) && tapeStop.startParkedRun(n, parked);
-    for (int i = 0; i < n; ++i)
-    {
-        const SampleContext context { p.smoothed[i], p.clocks[i] };
-        tapePath.stepAlongside<set>(
-            tapeInputRing, context,
-            [&] {
-                if (!stretchedAhead && i + 1 < n)
-                    stretchInto(i + 1);
-            },
-            [&](float tapeMixOut) {
-                if (i < aheadLength)
-                    converter.prepareSample(i, ahead.signal[i], ahead.smoothed[i], ahead.clocks[i]);
-                const float chainOut = parkedPass ? parked.step(tapeMixOut) : tapeStop.step(tapeMixOut, context);
-                const float out = outputStage(chainOut, p.smoothed[i].volume, p.smoothed[i].mute);
-                out0[i] = out;
-                out1[i] = out;
-            });
-    }
-    if (parkedPass)
-        tapeStop.finishParkedRun(parked);
+        loop.stretchSample(0);
+    tapePath.beginPass(p.atRest ? &settled : nullptr);
+    loop.parkedPass
+        = p.atRest && tapeStop.staysParked(settled.stopCurve) && tapeStop.startParkedRun(n, loop.parked);
+
+    for (; loop.i < n; ++loop.i)
+        tapePath.stepAlongside<set>(tapeInputRing, { p.smoothed[loop.i], p.clocks[loop.i] }, loop);
+    if (loop.parkedPass)
+        tapeStop.finishParkedRun(loop.parked);
 }

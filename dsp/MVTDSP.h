@@ -92,6 +92,7 @@ public:
     TapeStop tapeStop;
 
 private:
+    struct TapeLoop;
     void preparePass(PassScratch& p, int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1,
                      const ControlValues& controls) noexcept;
     template <InstructionSet set>

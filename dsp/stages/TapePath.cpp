@@ -30,8 +30,12 @@ void TapePath::beginBlock(const ControlValues& controls) noexcept
 
 float TapePath::step(const TapeInputRing& tapeInputRing, const SampleContext& context) noexcept
 {
-    float out = 0.0f;
-    stepAlongside<InstructionSet::baseline>(
-        tapeInputRing, context, [] {}, [&out](float tapeMixOut) { out = tapeMixOut; });
-    return out;
+    struct Output
+    {
+        float tapeMixOut = 0.0f;
+        void beforeWholeSample() noexcept {}
+        void takeTapeMixOut(float out) noexcept { tapeMixOut = out; }
+    } output;
+    stepAlongside<InstructionSet::baseline>(tapeInputRing, context, output);
+    return output.tapeMixOut;
 }

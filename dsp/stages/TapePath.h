@@ -31,13 +31,12 @@ struct TapePath
     // The same, with other work put in the hysteresis solver's shadow: it is
     // one long chain of dependent operations, and the processor runs work
     // that does not wait for it alongside, if it sits close by in the
-    // instruction stream. beforeWhole and beforeEnd run in that order
+    // instruction stream. shadow.beforeWholeSample() and then
+    // shadow.takeTapeMixOut(tapeMixOut), with this stage's output, run
     // between the solver's parts; they must not touch this stage, nor write
-    // the rings' entries it reads for this sample. tapeMixOut, the stage's
-    // output, is handed to beforeEnd.
-    template <InstructionSet set, typename BeforeWhole, typename BeforeEnd>
-    void stepAlongside(const TapeInputRing& tapeInputRing, const SampleContext& context, BeforeWhole&& beforeWhole,
-                       BeforeEnd&& beforeEnd) noexcept
+    // the rings' entries it reads for this sample.
+    template <InstructionSet set, typename Shadow>
+    void stepAlongside(const TapeInputRing& tapeInputRing, const SampleContext& context, Shadow& shadow) noexcept
     {
         const SmoothedControls& smoothed = context.smoothed;
         const SampleClock& clock = context.clock;
@@ -70,11 +69,11 @@ struct TapePath
         wowHissMix.prepareSample<set>(smoothed.tapeWear, smoothed.wowFlutter, voicing.wowDepthTarget(),
                                       clock.pastFirstSample);
         voicing.keepAhead(wowHissMix.wow.wowDelay, writeWear);
-        beforeWhole();
+        shadow.beforeWholeSample();
         saturation.predictWholeSample<set>();
 
         const float tapeMixOut = wowHissMix.process<set>(wowRing, tapeInputRing, clock.ringIndex, smoothed.tapeMix);
-        beforeEnd(tapeMixOut);
+        shadow.takeTapeMixOut(tapeMixOut);
         hysteresisOut = saturation.correctWholeSample<set>(clock.ringIndex, clock.samplesSinceClear);
         voicingDue = true;
         dueRingIndex = clock.ringIndex;

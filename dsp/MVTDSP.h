@@ -83,7 +83,12 @@ public:
         bool atRest = false;       // the pass's controls are all `settled`
         SmoothedControls settled {};
     };
-    PassScratch passes[2]; // the pass running and the one prepared ahead
+    // The pass running and the one prepared ahead, whose converter input side
+    // is prepared while the running one's tape loop goes on.
+    static constexpr int passesInFlight = 2;
+    static_assert(passesInFlight - 1 <= Converter::passesPrepared,
+                  "the converter holds the prepared input side of every pass ahead");
+    PassScratch passes[passesInFlight];
 
     Converter converter;
     StretchRepitch stretchRepitch;

@@ -30,6 +30,7 @@ struct Converter
 {
     // Clean reads its input ring as far back as the hold delays the others.
     static constexpr int pathDelay = BandLimitedHold::delay;
+    static constexpr int passesPrepared = 1;
 
     void setRate(float fs) noexcept;
     void clear() noexcept;
@@ -42,6 +43,8 @@ struct Converter
     void process(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept;
     // The same in two parts: the input side of each sample i of the pass,
     // then the rest over the pass, with `signal` still holding inputSum.
+    // The converter holds the input side of passesPrepared pass at a time:
+    // the next pass's may be prepared once processPrepared has run.
     void prepareSample(int i, float inputSum, const SmoothedControls& smoothed, const SampleClock& clock) noexcept
     {
         const float g = inputGain(smoothed.inputGain);

@@ -50,12 +50,13 @@ struct TapePath
         saturation.prepareSample(smoothed.tapeDrive, tapeBias, voicing.upcomingSpeedFactor(), clock.pastFirstSample);
         saturation.predictHalfSample<set>(tapeInputRing, clock.ringIndex);
 
-        // The voicing runs one sample late, before its control side moves
-        // on: the wow stage reads wowRing at least two and at most
-        // maxWowDelay + 1 samples back (16383 at 192 kHz, the highest
-        // working rate), so the entry is in place before anything reads it.
-        // Its equaliser may run a few samples later still, while the wow
-        // delay reads far enough back (see TapeVoicing::keepAhead).
+        // The voicing runs voicingLateness samples late, before its control
+        // side moves on: the wow stage reads wowRing at least
+        // WowFlutter::shortestDelay and at most maxWowDelay + 1 samples back
+        // (16383 at 192 kHz, the highest working rate), so the entry is in
+        // place before anything reads it. Its equaliser may run a few
+        // samples later still, while the wow delay reads far enough back
+        // (see TapeVoicing::keepAhead).
         const auto writeWear = [this](std::uint32_t ringIndex, float out) {
             wearOut = out;
             wowRing.write(ringIndex, out);
@@ -78,6 +79,12 @@ struct TapePath
         voicingDue = true;
         dueRingIndex = clock.ringIndex;
     }
+
+    // A sample's wearOut is written while the next sample runs, before the
+    // wow stage reads.
+    static constexpr int voicingLateness = 1;
+    static_assert(WowFlutter::shortestDelay > voicingLateness,
+                  "the wow stage reads only entries the late voicing has written");
 
     float fs = 1.0f;
 

@@ -12,6 +12,10 @@
 struct WowFlutter
 {
     static constexpr float centreSeconds = 0.03125f; // 1/32 s
+    // The delay never goes below this many samples: the read's two taps lie
+    // behind the newest entry, and the voicing may write that entry late
+    // (see TapePath).
+    static constexpr int shortestDelay = 2;
 
     void setRate(float fs) noexcept;
     void clear() noexcept;

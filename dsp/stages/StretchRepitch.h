@@ -25,10 +25,9 @@ struct StretchRepitch
 
     // A pass of n samples whose smoothed controls are all `settled`, while
     // nothing is engaged: the stores and counters move on as step() would
-    // move them, and repitchOut is converterOut, left in `signal` (a sample
-    // that would not pass unchanged goes through step() and is replaced).
-    // Returns false, having done nothing, unless the stage stays idle for
-    // the whole pass.
+    // move them, and repitchOut is converterOut, left in `signal`. Returns
+    // false, having done nothing, unless every sample passes unchanged with
+    // no grain boundary or position wrap in the pass.
     bool processIdle(int n, float* signal, const SmoothedControls& settled, const SampleClock* clocks) noexcept;
 
     // Constants.

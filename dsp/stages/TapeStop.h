@@ -31,7 +31,7 @@ struct TapeStop
     {
         float* data;
         int write;
-        float live, envelope, silencing;
+        float envelope, silencing;
         float player;
 
         float step(float tapeMixOut) noexcept
@@ -41,11 +41,27 @@ struct TapeStop
             const float here = data[w - 2];
             const float after = data[w - 1];
             player = here + (after - here) * 0.0f;
-            return tapeMixOut * live + player * envelope * silencing;
+            return blend(tapeMixOut, player, envelope, silencing);
         }
     };
     bool startParkedRun(int n, ParkedRun& run) noexcept;
     void finishParkedRun(const ParkedRun& run) noexcept;
+
+    // The player is silenced with the square of the speed below 1/6 of
+    // normal, so a standstill is silent.
+    static constexpr float silenceSpeedFactor = 6.0f;
+    static float silencingAt(float tapeSpeed) noexcept
+    {
+        const float scaledSpeed = silenceSpeedFactor * tapeSpeed;
+        const float audible = scaledSpeed < 1.0f ? scaledSpeed : 1.0f;
+        return audible * audible;
+    }
+
+    // chainOut: the live signal faded out by the envelope, the player in.
+    static float blend(float tapeMixOut, float playerOut, float envelope, float silencing) noexcept
+    {
+        return tapeMixOut * (1.0f - envelope) + playerOut * envelope * silencing;
+    }
 
     // Constants of the sample rate.
     float fs = 1.0f;
@@ -99,6 +115,9 @@ private:
         float previousFrac;
     };
 
+    // Whether the stop is engaged this sample, the latch as it was before
+    // this sample's press.
+    bool engagedWith(float latchedBefore) const noexcept;
     PlayerPosition moveTape(float curve) noexcept;
     PlayerPosition stayParked() noexcept;
     float play(float tapeMixOut, PlayerPosition position) noexcept; // the signal side

@@ -28,13 +28,6 @@ void Converter::beginBlock(const ControlValues& controls) noexcept
         block = ConverterBlock::forControls(controls, rates);
 }
 
-float Converter::step(float inputSum, const SampleContext& context) noexcept
-{
-    float signal = inputSum;
-    process(1, &signal, &context.smoothed, &context.clock);
-    return signal;
-}
-
 template <InstructionSet set>
 void Converter::process(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept
 {

@@ -35,7 +35,13 @@ struct Converter
     void setRate(float fs) noexcept;
     void clear() noexcept;
     void beginBlock(const ControlValues& controls) noexcept;
-    float step(float inputSum, const SampleContext& context) noexcept;
+    template <InstructionSet set = InstructionSet::baseline>
+    float step(float inputSum, const SampleContext& context) noexcept
+    {
+        float signal = inputSum;
+        process<set>(1, &signal, &context.smoothed, &context.clock);
+        return signal;
+    }
     // The same for n <= maxPassLength samples: each part of the converter
     // runs over all of them before the next, and `signal` turns from
     // inputSum into converterOut in place.

@@ -27,15 +27,3 @@ void TapePath::beginBlock(const ControlValues& controls) noexcept
     voicing.beginBlock(controls);
     voicingSteady = false; // until the next pass looks again
 }
-
-float TapePath::step(const TapeInputRing& tapeInputRing, const SampleContext& context) noexcept
-{
-    struct Output
-    {
-        float tapeMixOut = 0.0f;
-        void beforeWholeSample() noexcept {}
-        void takeTapeMixOut(float out) noexcept { tapeMixOut = out; }
-    } output;
-    stepAlongside<InstructionSet::baseline>(tapeInputRing, context, output);
-    return output.tapeMixOut;
-}

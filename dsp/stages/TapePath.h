@@ -17,7 +17,18 @@ struct TapePath
     void setRate(float fs) noexcept;
     void clear() noexcept;
     void beginBlock(const ControlValues& controls) noexcept;
-    float step(const TapeInputRing& tapeInputRing, const SampleContext& context) noexcept;
+    template <InstructionSet set = InstructionSet::baseline>
+    float step(const TapeInputRing& tapeInputRing, const SampleContext& context) noexcept
+    {
+        struct Output
+        {
+            float tapeMixOut = 0.0f;
+            void beforeWholeSample() noexcept {}
+            void takeTapeMixOut(float out) noexcept { tapeMixOut = out; }
+        } output;
+        stepAlongside<set>(tapeInputRing, context, output);
+        return output.tapeMixOut;
+    }
 
     // Before a pass whose smoothed controls are all `settled` (nullptr when
     // they move): a steady voicing skips its control side for the pass.

@@ -244,8 +244,7 @@ void MVTDSP::runPass(PassScratch& p, int n, PassScratch& ahead, int aheadLength,
     else
         loop.stretchSample(0);
     tapePath.beginPass(p.atRest ? &settled : nullptr);
-    loop.parkedPass
-        = p.atRest && tapeStop.staysParked(settled.stopCurve) && tapeStop.startParkedRun(n, loop.parked);
+    loop.parkedPass = p.atRest && tapeStop.startParkedRun(n, settled.stopCurve, loop.parked);
 
     for (; loop.i < n; ++loop.i)
         tapePath.stepAlongside<set>(tapeInputRing, { p.smoothed[loop.i], p.clocks[loop.i] }, loop);

@@ -189,8 +189,10 @@ bool TapeStop::staysParked(float curve) const noexcept
     return !engagedWith(stopLatch.latched);
 }
 
-bool TapeStop::startParkedRun(int n, ParkedRun& run) noexcept
+bool TapeStop::startParkedRun(int n, float curve, ParkedRun& run) noexcept
 {
+    if (!staysParked(curve))
+        return false;
     const int first = tapeStopWrite;
     if (!(first >= 2 && first + n < storeLength && storeLength <= int(sizeof tapeStopBuffer.data / sizeof(float))))
         return false;

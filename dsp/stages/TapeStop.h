@@ -17,16 +17,13 @@ struct TapeStop
     void beginBlock(const ControlValues& controls) noexcept;
     float step(float tapeMixOut, const SampleContext& context) noexcept;
 
-    // Whether the stage stays parked and released through a pass whose
-    // smoothed Stop Curve is `curve` throughout.
-    bool staysParked(float curve) const noexcept;
-
-    // Such a pass of n samples in which no position wraps, one sample at a
-    // time so that the frame can run it inside its tape loop: each sample
-    // writes the next cell and reads the two before it, as step() does
-    // with a fraction of 0, and the blend's factors do not change.
-    // startParkedRun() returns false when a position would wrap;
-    // finishParkedRun() leaves the state as the steps would.
+    // A pass of n samples whose smoothed Stop Curve is `curve` throughout,
+    // through which the stage stays parked and released and no position
+    // wraps, one sample at a time so that the frame can run it inside its
+    // tape loop: each sample writes the next cell and reads the two before
+    // it, as step() does with a fraction of 0, and the blend's factors do
+    // not change. startParkedRun() returns false, having done nothing, for
+    // any other pass; finishParkedRun() leaves the state as the steps would.
     struct ParkedRun
     {
         float* data;
@@ -44,7 +41,7 @@ struct TapeStop
             return blend(tapeMixOut, player, envelope, silencing);
         }
     };
-    bool startParkedRun(int n, ParkedRun& run) noexcept;
+    bool startParkedRun(int n, float curve, ParkedRun& run) noexcept;
     void finishParkedRun(const ParkedRun& run) noexcept;
 
     // The player is silenced with the square of the speed below 1/6 of
@@ -118,6 +115,7 @@ private:
     // Whether the stop is engaged this sample, the latch as it was before
     // this sample's press.
     bool engagedWith(float latchedBefore) const noexcept;
+    bool staysParked(float curve) const noexcept;
     PlayerPosition moveTape(float curve) noexcept;
     PlayerPosition stayParked() noexcept;
     float play(float tapeMixOut, PlayerPosition position) noexcept; // the signal side

@@ -10,7 +10,9 @@
 // memory-operand loads the two-operand forms need. The core is built with
 // -ffp-contract=off, so every set does the same IEEE operations and gives
 // the same bits; the fma set fuses only where the code asks for it and has
-// shown that the rounding cannot show.
+// shown that the rounding cannot show. Each set's build is an ordinary
+// function chosen by a switch, with no load-time resolver: the sanitizers
+// run the core as it is built.
 enum class InstructionSet
 {
     baseline, // x86-64's SSE2

@@ -64,8 +64,7 @@ float StretchRepitch::step(float converterOut, const SampleContext& context) noe
     const SmoothedControls& smoothed = context.smoothed;
 
     // Control side: grain shape, engagement, read position, store positions.
-    // A settled smoother repeats its value exactly: the shape is then the same.
-    if (!(geometryValid && sameBits(smoothed.grainSize, shapedGrainSize) && sameBits(smoothed.stretch, shapedStretch)))
+    if (!shapeMadeFor(smoothed))
     {
         geometry = shapeGrain(smoothed.grainSize, smoothed.stretch, melodicMode, syncOn, grainScale, melodicMinimumGrain);
         shapedGrainSize = smoothed.grainSize;
@@ -118,7 +117,7 @@ bool StretchRepitch::processIdle(int n, float* signal, const SmoothedControls& s
 {
     if (!(sameBits(mixer.stretchMix, 0.0f) && sameBits(repitch.repitchEnvelope, 0.0f)))
         return false;
-    if (!(geometryValid && sameBits(settled.grainSize, shapedGrainSize) && sameBits(settled.stretch, shapedStretch)))
+    if (!shapeMadeFor(settled))
         return false;
     if (unboundedAge < 2 * storeLength || clocks[0].samplesSinceClear < rearmPeriod)
         return false;
@@ -139,9 +138,7 @@ bool StretchRepitch::processIdle(int n, float* signal, const SmoothedControls& s
     // clock's step leaves the offset as it is (x - +0 is x) and counts on.
     // A pass that meets a boundary, a position wrap or a sample that would
     // not pass unchanged goes through step() instead.
-    const float offset = grains.readOffset;
-    const bool settledOffset
-        = !(offset > geometry.nearestOffset) && !(offset - geometry.fartherTapReach < float(-(storeLength - 3)));
+    const bool settledOffset = grains.offsetInside(geometry, storeLength);
     bool passing = true;
     for (int i = 0; i < n; ++i)
         passing &= passesIdle(signal[i]);

@@ -4,6 +4,7 @@
 
 #include "../ControlValues.h"
 #include "../ControlsSeen.h"
+#include "../SameBits.h"
 #include "../SampleContext.h"
 #include "../blocks/CircularStore.h"
 #include "stretch/GrainClock.h"
@@ -89,6 +90,12 @@ struct StretchRepitch
     static bool passesIdle(float value) noexcept
     {
         return std::fabs(value) <= boundedMagnitude && !(value == 0.0f && std::signbit(value));
+    }
+
+    // A settled smoother repeats its value exactly: the shape is then the same.
+    bool shapeMadeFor(const SmoothedControls& smoothed) const noexcept
+    {
+        return geometryValid && sameBits(smoothed.grainSize, shapedGrainSize) && sameBits(smoothed.stretch, shapedStretch);
     }
 
     bool passesUnchanged(float value) const noexcept

@@ -143,9 +143,8 @@ inline float TapeStop::play(float tapeMixOut, PlayerPosition position) noexcept
 {
     tapeStopBuffer.write(position.write, tapeMixOut);
 
-    const float here = tapeStopBuffer.read(position.base);
-    const float after = tapeStopBuffer.read(wrapped(position.base + 1));
-    playerOut = here + (after - here) * position.previousFrac;
+    playerOut = between(tapeStopBuffer.read(position.base), tapeStopBuffer.read(wrapped(position.base + 1)),
+                        position.previousFrac);
 
     return blend(tapeMixOut, playerOut, stopEnvelope, silencingAt(tapeSpeed));
 }

@@ -35,9 +35,7 @@ struct TapeStop
         {
             const int w = write++;
             data[w] = tapeMixOut;
-            const float here = data[w - 2];
-            const float after = data[w - 1];
-            player = here + (after - here) * 0.0f;
+            player = between(data[w - 2], data[w - 1], 0.0f);
             return blend(tapeMixOut, player, envelope, silencing);
         }
     };
@@ -53,6 +51,9 @@ struct TapeStop
         const float audible = scaledSpeed < 1.0f ? scaledSpeed : 1.0f;
         return audible * audible;
     }
+
+    // The player's read between two neighbouring cells.
+    static float between(float here, float after, float fraction) noexcept { return here + (after - here) * fraction; }
 
     // chainOut: the live signal faded out by the envelope, the player in.
     static float blend(float tapeMixOut, float playerOut, float envelope, float silencing) noexcept

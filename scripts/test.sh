@@ -37,14 +37,14 @@ count ctest "$logs/ctest.log" $((total - bad)) "$bad"
 # The run above takes the widest instruction set this processor has; the core's
 # tests and golden renders again on each narrower set a user's processor may
 # take instead.
-for set in avx baseline; do
-  echo "== Core tests on the $set instruction set"
+for isa in avx baseline; do
+  echo "== Core tests on the $isa instruction set"
   set +e
-  MVT_INSTRUCTION_SET=$set build/tests/dsp_tests 2>&1 | tee "$logs/dsp-$set.log" | tail -n 3
+  MVT_INSTRUCTION_SET=$isa build/tests/dsp_tests 2>&1 | tee "$logs/dsp-$isa.log" | tail -n 3
   status=${PIPESTATUS[0]}
   set -e
-  ok=$(grep -oE '\[  PASSED  \] [0-9]+' "$logs/dsp-$set.log" | grep -oE '[0-9]+$' || echo 0)
-  if [ "$status" = 0 ]; then count "dsp_tests $set" "" "$ok" 0; else count "dsp_tests $set" "" "$ok" 1; fi
+  ok=$(grep -oE '\[  PASSED  \] [0-9]+' "$logs/dsp-$isa.log" | grep -oE '[0-9]+$' || echo 0)
+  if [ "$status" = 0 ]; then count "dsp_tests $isa" "" "$ok" 0; else count "dsp_tests $isa" "" "$ok" 1; fi
 done
 
 echo "== Sanitizers (ASan, UBSan): core, processor and editor tests"

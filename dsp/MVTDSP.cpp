@@ -39,6 +39,7 @@ void MVTDSP::instanceConstants(int sample_rate)
 {
     fSampleRate = sample_rate;
     fs = workingRateFor(sample_rate);
+    instructionSet = chosenInstructionSet();
 
     tapeStop.setRate(fs);
     stretchRepitch.setRate(fs);
@@ -60,6 +61,33 @@ void MVTDSP::instanceClear()
     tapeInputRing.clear();
     tapePath.clear();
     tapeStop.clear();
+}
+
+void MVTDSP::computeSampleBySample(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) noexcept
+{
+    const ControlValues controls = zones;
+    converter.beginBlock(controls);
+    stretchRepitch.beginBlock(controls);
+    tapePath.beginBlock(controls);
+    tapeStop.beginBlock(controls);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const SampleClock sampleClock = clock;
+        clock.advance();
+        const SmoothedControls smoothed = smoothing.step(controls, sampleClock.pastFirstSample);
+        const SampleContext context { smoothed, sampleClock };
+
+        const float inputSum = inputs[0][i] + inputs[1][i];
+        const float converterOut = converter.step(inputSum, context);
+        const float repitchOut = stretchRepitch.step(converterOut, context);
+        tapeInputRing.write(sampleClock.ringIndex, repitchOut);
+        const float tapeMixOut = tapePath.step(tapeInputRing, context);
+        const float chainOut = tapeStop.step(tapeMixOut, context);
+        const float out = outputStage(chainOut, smoothed.volume, smoothed.mute);
+        outputs[0][i] = out;
+        outputs[1][i] = out;
+    }
 }
 
 void MVTDSP::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
@@ -86,17 +114,19 @@ void MVTDSP::compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs)
     preparePass(*current, n, inputs[0], inputs[1], controls);
     for (int i = 0; i < n; ++i)
         converter.prepareSample(i, current->signal[i], current->smoothed[i], current->clocks[i]);
-    for (int start = 0; n > 0;)
-    {
-        const int aheadStart = start + n;
-        const int aheadLength = count - aheadStart < passLength ? count - aheadStart : passLength;
-        if (aheadLength > 0)
-            preparePass(*ahead, aheadLength, inputs[0] + aheadStart, inputs[1] + aheadStart, controls);
-        runPass(*current, n, *ahead, aheadLength, outputs[0] + start, outputs[1] + start);
-        std::swap(current, ahead);
-        start = aheadStart;
-        n = aheadLength;
-    }
+    withInstructionSet(instructionSet, [&](auto set) {
+        for (int start = 0; n > 0;)
+        {
+            const int aheadStart = start + n;
+            const int aheadLength = count - aheadStart < passLength ? count - aheadStart : passLength;
+            if (aheadLength > 0)
+                preparePass(*ahead, aheadLength, inputs[0] + aheadStart, inputs[1] + aheadStart, controls);
+            runPass<decltype(set)::value>(*current, n, *ahead, aheadLength, outputs[0] + start, outputs[1] + start);
+            std::swap(current, ahead);
+            start = aheadStart;
+            n = aheadLength;
+        }
+    });
 }
 
 // Each stage's state depends only on its own past and the signal handed to
@@ -137,55 +167,87 @@ void MVTDSP::preparePass(PassScratch& p, int n, const FAUSTFLOAT* in0, const FAU
         p.signal[i] = in0[i] + in1[i]; // inputSum
 }
 
-// The converter's input side of p is prepared; that of ahead is prepared
-// here, sample by sample in the tape path's shadow. aheadLength is at most n.
-void MVTDSP::runPass(PassScratch& p, int n, PassScratch& ahead, int aheadLength, FAUSTFLOAT* out0,
-                     FAUSTFLOAT* out1) noexcept
+// One pass of the chain after the converter, sample by sample around the
+// tape path's solver, which is one long chain of dependent operations: work
+// that does not wait for it runs in its shadow (see TapePath::stepAlongside).
+// The steps are the chain's own, in its order per stage; only where they sit
+// in time moves. The stretch runs one sample ahead of the tape path (or, idle,
+// the whole pass ahead), and the tape stop and the output stage run beside
+// the converter's input side of the pass ahead.
+struct MVTDSP::TapeLoop
 {
-    converter.processPrepared(n, p.signal, p.smoothed, p.clocks); // converterOut
-    const bool atRest = p.atRest;
-    const SmoothedControls& settled = p.settled;
+    MVTDSP& core;
+    PassScratch& p;
+    int n;
+    PassScratch& ahead; // its first aheadLength samples are prepared here, aheadLength <= n
+    int aheadLength;
+    FAUSTFLOAT* out0;
+    FAUSTFLOAT* out1;
+    bool stretchedAhead = false; // the idle stretch has run the whole pass
+    bool parkedPass = false;     // a parked tape stop between wraps skips its control side
+    TapeStop::ParkedRun parked {};
+    int i = 0; // the sample the tape path is on
 
-    // The tape path's solver is one long chain of dependent operations; the
-    // stretch (one sample ahead) and the tape stop run in its shadow. An
-    // idle stretch is cheap and runs the whole pass ahead instead. Ahead is
-    // safe: the tape path reads the tape input ring up to its current
-    // sample only, and never as far back as the ring's length.
+    // The tape path reads the tape input ring up to its current sample only,
+    // and never as far back as the ring's length: the stretch may run ahead.
     static_assert(int(WowFlutter::centreSeconds * 192000.0f + 0.5f) + HalfBand::delay + passLength
                       < int(TapeInputRing::mask),
                   "the dry path reads less than a ring length back");
-    auto stretchInto = [&](int k) {
-        const float repitchOut = stretchRepitch.step(p.signal[k], { p.smoothed[k], p.clocks[k] });
-        tapeInputRing.write(p.clocks[k].ringIndex, repitchOut);
-    };
-    const bool stretchedAhead = atRest && stretchRepitch.processIdle(n, p.signal, settled, p.clocks);
-    if (stretchedAhead)
+
+    void stretchSample(int k) noexcept
+    {
+        const float repitchOut = core.stretchRepitch.step(p.signal[k], { p.smoothed[k], p.clocks[k] });
+        core.tapeInputRing.write(p.clocks[k].ringIndex, repitchOut);
+    }
+
+    void prepareAheadSample() noexcept
+    {
+        if (i < aheadLength)
+            core.converter.prepareSample(i, ahead.signal[i], ahead.smoothed[i], ahead.clocks[i]);
+    }
+
+    void finishSample(float tapeMixOut) noexcept
+    {
+        const SampleContext context { p.smoothed[i], p.clocks[i] };
+        const float chainOut = parkedPass ? parked.step(tapeMixOut) : core.tapeStop.step(tapeMixOut, context);
+        const float out = outputStage(chainOut, p.smoothed[i].volume, p.smoothed[i].mute);
+        out0[i] = out;
+        out1[i] = out;
+    }
+
+    // The tape path's shadow.
+    void beforeWholeSample() noexcept
+    {
+        if (!stretchedAhead && i + 1 < n)
+            stretchSample(i + 1);
+    }
+    void takeTapeMixOut(float tapeMixOut) noexcept
+    {
+        prepareAheadSample();
+        finishSample(tapeMixOut);
+    }
+};
+
+// The converter's input side of p is prepared already.
+template <InstructionSet set>
+void MVTDSP::runPass(PassScratch& p, int n, PassScratch& ahead, int aheadLength, FAUSTFLOAT* out0,
+                     FAUSTFLOAT* out1) noexcept
+{
+    converter.processPrepared<set>(n, p.signal, p.smoothed, p.clocks); // converterOut
+
+    TapeLoop loop { *this, p, n, ahead, aheadLength, out0, out1 };
+    const SmoothedControls& settled = p.settled;
+    loop.stretchedAhead = p.atRest && stretchRepitch.processIdle(n, p.signal, settled, p.clocks);
+    if (loop.stretchedAhead)
         for (int i = 0; i < n; ++i)
             tapeInputRing.write(p.clocks[i].ringIndex, p.signal[i]);
     else
-        stretchInto(0);
-    tapePath.beginPass(atRest ? &settled : nullptr);
-    // A parked tape stop between wraps skips its control side.
-    TapeStop::ParkedRun parked;
-    const bool parkedPass = atRest && tapeStop.staysParked(settled.stopCurve) && tapeStop.startParkedRun(n, parked);
-    for (int i = 0; i < n; ++i)
-    {
-        const SampleContext context { p.smoothed[i], p.clocks[i] };
-        tapePath.stepAlongside(
-            tapeInputRing, context,
-            [&] {
-                if (!stretchedAhead && i + 1 < n)
-                    stretchInto(i + 1);
-            },
-            [&](float tapeMixOut) {
-                if (i < aheadLength)
-                    converter.prepareSample(i, ahead.signal[i], ahead.smoothed[i], ahead.clocks[i]);
-                const float chainOut = parkedPass ? parked.step(tapeMixOut) : tapeStop.step(tapeMixOut, context);
-                const float out = outputStage(chainOut, p.smoothed[i].volume, p.smoothed[i].mute);
-                out0[i] = out;
-                out1[i] = out;
-            });
-    }
-    if (parkedPass)
-        tapeStop.finishParkedRun(parked);
+        loop.stretchSample(0);
+    tapePath.beginPass(p.atRest ? &settled : nullptr);
+    loop.parkedPass = p.atRest && tapeStop.startParkedRun(n, settled.stopCurve, loop.parked);
+
+    for (; loop.i < n; ++loop.i)
+        tapePath.stepAlongside<set>(tapeInputRing, { p.smoothed[loop.i], p.clocks[loop.i] }, loop);
+    if (loop.parkedPass)
+        tapeStop.finishParkedRun(loop.parked);
 }

@@ -6,6 +6,7 @@
 
 #include "ControlValues.h"
 #include "CoreTables.h"
+#include "InstructionSet.h"
 #include "SampleClock.h"
 #include "blocks/ControlSmoother.h"
 #include "blocks/Ring.h"
@@ -43,6 +44,11 @@ public:
     void compute(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) override;
     using dsp::compute;
 
+    // The signal chain itself, one sample at a time through each stage's
+    // plain step: compute() gives its output bit for bit, with the stages
+    // scheduled for speed.
+    void computeSampleBySample(int count, FAUSTFLOAT** inputs, FAUSTFLOAT** outputs) noexcept;
+
     // Working rate: the given rate limited to 1 .. 192000 Hz.
     float workingRate() const noexcept { return fs; }
     static float workingRateFor(int sample_rate) noexcept;
@@ -61,6 +67,7 @@ public:
 
     int fSampleRate = 0;
     float fs = 1.0f;
+    InstructionSet instructionSet = InstructionSet::baseline; // chosenInstructionSet(), taken at init
 
     ControlSmoothing smoothing;
     SampleClock clock;
@@ -76,7 +83,12 @@ public:
         bool atRest = false;       // the pass's controls are all `settled`
         SmoothedControls settled {};
     };
-    PassScratch passes[2]; // the pass running and the one prepared ahead
+    // The pass running and the one prepared ahead, whose converter input side
+    // is prepared while the running one's tape loop goes on.
+    static constexpr int passesInFlight = 2;
+    static_assert(passesInFlight - 1 <= Converter::passesPrepared,
+                  "the converter holds the prepared input side of every pass ahead");
+    PassScratch passes[passesInFlight];
 
     Converter converter;
     StretchRepitch stretchRepitch;
@@ -85,8 +97,10 @@ public:
     TapeStop tapeStop;
 
 private:
+    struct TapeLoop;
     void preparePass(PassScratch& p, int n, const FAUSTFLOAT* in0, const FAUSTFLOAT* in1,
                      const ControlValues& controls) noexcept;
+    template <InstructionSet set>
     void runPass(PassScratch& p, int n, PassScratch& ahead, int aheadLength, FAUSTFLOAT* out0,
                  FAUSTFLOAT* out1) noexcept;
 };

@@ -62,7 +62,9 @@ void benchmarkConverter(benchmark::State& state, int sampleRate, float device, f
                 clock.advance();
                 signal[i] = in[start + i];
             }
-            converter->process(maxPassLength, signal, smoothed, clocks);
+            withInstructionSet(chosenInstructionSet(), [&](auto set) {
+                converter->process<decltype(set)::value>(maxPassLength, signal, smoothed, clocks);
+            });
             sink += signal[maxPassLength - 1];
         }
     };

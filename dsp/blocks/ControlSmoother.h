@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "../ControlValues.h"
 #include "../SameBits.h"
@@ -29,12 +30,14 @@ constexpr float controlSmoothingCoefficient = 0.999f;
 // The thirteen per-sample smoothers of the control side, four side by side
 // in SIMD lanes: each lane does ControlSmoother's operations in its order, so
 // the values are the same bits. Lane k smooths the k-th field of
-// SmoothedControls; the last three lanes idle at 0.
+// SmoothedControls, its targets and results copied field by field; the last
+// three lanes idle at 0.
 struct ControlSmoothing
 {
     static constexpr int count = 13;
     static constexpr int lanes = 16;
-    static_assert(sizeof(SmoothedControls) == count * sizeof(float), "SmoothedControls is 13 floats in lane order");
+    static_assert(std::is_standard_layout_v<SmoothedControls> && sizeof(SmoothedControls) == count * sizeof(float),
+                  "SmoothedControls is 13 floats, one per lane");
 
     alignas(16) float previousValue[lanes] {};
     alignas(16) float residual[lanes] {};
@@ -78,10 +81,22 @@ struct ControlSmoothing
 private:
     static void targets(const ControlValues& c, float* value) noexcept
     {
-        const float v[lanes] = {
-            c.mute,     c.volume,  c.stopCurve,  c.tapeWear,   1.0f - c.tapeBias, c.tapeDrive, c.repitch, c.grainSize,
-            c.stretch,  c.outputGain, c.inputGain, c.wowFlutter, c.tapeMix,       0.0f,        0.0f,      0.0f,
-        };
-        std::memcpy(value, v, sizeof v);
+        SmoothedControls t;
+        t.mute = c.mute;
+        t.volume = c.volume;
+        t.stopCurve = c.stopCurve;
+        t.tapeWear = c.tapeWear;
+        t.oneMinusTapeBias = 1.0f - c.tapeBias;
+        t.tapeDrive = c.tapeDrive;
+        t.repitch = c.repitch;
+        t.grainSize = c.grainSize;
+        t.stretch = c.stretch;
+        t.outputGain = c.outputGain;
+        t.inputGain = c.inputGain;
+        t.wowFlutter = c.wowFlutter;
+        t.tapeMix = c.tapeMix;
+        std::memcpy(value, &t, sizeof t);
+        for (int i = count; i < lanes; ++i)
+            value[i] = 0.0f;
     }
 };

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "../VexClones.h"
-
 void Converter::setRate(float fs) noexcept
 {
     rates = ConverterRates::forRate(fs);
@@ -30,23 +28,24 @@ void Converter::beginBlock(const ControlValues& controls) noexcept
         block = ConverterBlock::forControls(controls, rates);
 }
 
-float Converter::step(float inputSum, const SampleContext& context) noexcept
-{
-    float signal = inputSum;
-    process(1, &signal, &context.smoothed, &context.clock);
-    return signal;
-}
-
-MVT_VEX_CLONES void Converter::process(int n, float* signal, const SmoothedControls* smoothed,
-                                       const SampleClock* clocks) noexcept
+template <InstructionSet set>
+void Converter::process(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept
 {
     for (int i = 0; i < n; ++i)
         prepareSample(i, signal[i], smoothed[i], clocks[i]);
-    processPrepared(n, signal, smoothed, clocks);
+    processPrepared<set>(n, signal, smoothed, clocks);
 }
 
-MVT_VEX_CLONES void Converter::processPrepared(int n, float* signal, const SmoothedControls* smoothed,
-                                               const SampleClock* clocks) noexcept
+template void Converter::process<InstructionSet::baseline>(int, float*, const SmoothedControls*,
+                                                           const SampleClock*) noexcept;
+template void Converter::process<InstructionSet::avx>(int, float*, const SmoothedControls*,
+                                                      const SampleClock*) noexcept;
+template void Converter::process<InstructionSet::fma>(int, float*, const SmoothedControls*,
+                                                      const SampleClock*) noexcept;
+
+template <InstructionSet set>
+MVT_ALWAYS_INLINE inline void Converter::processPreparedAs(int n, float* signal, const SmoothedControls* smoothed,
+                                                           const SampleClock* clocks) noexcept
 {
     if (n <= 0)
         return;
@@ -75,7 +74,7 @@ MVT_VEX_CLONES void Converter::processPrepared(int n, float* signal, const Smoot
     inputDrive.dcBlocker = driveBlocker;
     antiAlias = a;
 
-    hold.process(n, antiAliasRing, clocks, p.antiAliasOut, p.holdOut, block.hold);
+    hold.process<set>(n, antiAliasRing, clocks, p.antiAliasOut, p.holdOut, block.hold);
 
     // The reconstruction and the Amiga filters share a loop: each is a chain
     // of dependent operations from one sample to the next, and side by side
@@ -101,3 +100,7 @@ MVT_VEX_CLONES void Converter::processPrepared(int n, float* signal, const Smoot
     signals = { p.driveOut[last], p.antiAliasOut[last], p.holdOut[last],
                 p.reconOut[last], p.amigaOut[last], signal[last] };
 }
+
+MVT_DEFINE_FOR_EACH_SET(void, Converter::processPrepared, processPreparedAs,
+                        (int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks),
+                        (n, signal, smoothed, clocks))

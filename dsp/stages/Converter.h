@@ -2,6 +2,7 @@
 
 #include "../ControlValues.h"
 #include "../ControlsSeen.h"
+#include "../InstructionSet.h"
 #include "../SampleContext.h"
 #include "../blocks/Ring.h"
 #include "converter/BandLimitedHold.h"
@@ -29,17 +30,27 @@ struct Converter
 {
     // Clean reads its input ring as far back as the hold delays the others.
     static constexpr int pathDelay = BandLimitedHold::delay;
+    static constexpr int passesPrepared = 1;
 
     void setRate(float fs) noexcept;
     void clear() noexcept;
     void beginBlock(const ControlValues& controls) noexcept;
-    float step(float inputSum, const SampleContext& context) noexcept;
+    template <InstructionSet set = InstructionSet::baseline>
+    float step(float inputSum, const SampleContext& context) noexcept
+    {
+        float signal = inputSum;
+        process<set>(1, &signal, &context.smoothed, &context.clock);
+        return signal;
+    }
     // The same for n <= maxPassLength samples: each part of the converter
     // runs over all of them before the next, and `signal` turns from
     // inputSum into converterOut in place.
+    template <InstructionSet set = InstructionSet::baseline>
     void process(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept;
     // The same in two parts: the input side of each sample i of the pass,
     // then the rest over the pass, with `signal` still holding inputSum.
+    // The converter holds the input side of passesPrepared pass at a time:
+    // the next pass's may be prepared once processPrepared has run.
     void prepareSample(int i, float inputSum, const SmoothedControls& smoothed, const SampleClock& clock) noexcept
     {
         const float g = inputGain(smoothed.inputGain);
@@ -47,6 +58,7 @@ struct Converter
         pass.curveOut[i] = InputDrive::curve(inputSum, g, block.device.inputDrive);
         pass.driveOut[i] = inputSum * g * 0.5f;
     }
+    template <InstructionSet set = InstructionSet::baseline>
     void processPrepared(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept;
 
     ConverterRates rates;
@@ -69,6 +81,9 @@ struct Converter
     ConverterSignals signals;
 
 private:
+    template <InstructionSet set>
+    void processPreparedAs(int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks) noexcept;
+
     // One pass's intermediate signals.
     struct Pass
     {
@@ -81,3 +96,6 @@ private:
     };
     Pass pass;
 };
+
+MVT_DECLARE_FOR_EACH_SET(void, Converter::processPrepared,
+                         (int n, float* signal, const SmoothedControls* smoothed, const SampleClock* clocks))

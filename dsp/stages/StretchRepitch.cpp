@@ -64,8 +64,7 @@ float StretchRepitch::step(float converterOut, const SampleContext& context) noe
     const SmoothedControls& smoothed = context.smoothed;
 
     // Control side: grain shape, engagement, read position, store positions.
-    // A settled smoother repeats its value exactly: the shape is then the same.
-    if (!(geometryValid && sameBits(smoothed.grainSize, shapedGrainSize) && sameBits(smoothed.stretch, shapedStretch)))
+    if (!shapeMadeFor(smoothed))
     {
         geometry = shapeGrain(smoothed.grainSize, smoothed.stretch, melodicMode, syncOn, grainScale, melodicMinimumGrain);
         shapedGrainSize = smoothed.grainSize;
@@ -118,7 +117,7 @@ bool StretchRepitch::processIdle(int n, float* signal, const SmoothedControls& s
 {
     if (!(sameBits(mixer.stretchMix, 0.0f) && sameBits(repitch.repitchEnvelope, 0.0f)))
         return false;
-    if (!(geometryValid && sameBits(settled.grainSize, shapedGrainSize) && sameBits(settled.stretch, shapedStretch)))
+    if (!shapeMadeFor(settled))
         return false;
     if (unboundedAge < 2 * storeLength || clocks[0].samplesSinceClear < rearmPeriod)
         return false;
@@ -137,78 +136,32 @@ bool StretchRepitch::processIdle(int n, float* signal, const SmoothedControls& s
 
     // Away from a grain boundary, with an offset inside its bounds, the
     // clock's step leaves the offset as it is (x - +0 is x) and counts on.
-    const int grainLength = geometry.grainLength;
-    const float storeReach = float(-(storeLength - 3));
-    const auto offsetSettled = [&] {
-        const float offset = grains.readOffset;
-        return !(offset > geometry.nearestOffset) && !(offset - geometry.fartherTapReach < storeReach);
-    };
-    bool settledOffset = offsetSettled();
-
-    // Most passes see no counter or position wrap and only samples that
-    // pass unchanged: the stores then take the pass as it is.
+    // A pass that meets a boundary, a position wrap or a sample that would
+    // not pass unchanged goes through step() instead.
+    const bool settledOffset = grains.offsetInside(geometry, storeLength);
     bool passing = true;
     for (int i = 0; i < n; ++i)
         passing &= passesIdle(signal[i]);
     const int write = stretchWrite;
     const int repitchPosition = repitchWrite;
-    if (n > 0 && passing && settledOffset && grains.grainCounter + n < grainLength && repitch.repitchSaw + n < repitch.repitchWindow
-        && write >= 0 && write + n < storeLength && storeLength <= stretchCapacity && repitchPosition >= 0
-        && repitchPosition + n < repitchStoreLength && repitchStoreLength <= repitchCapacity)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            stretchBuffer.data[write + i] = signal[i];
-            repitchBuffer.data[repitchPosition + i] = signal[i];
-        }
-        grains.grainCounter += n;
-        repitch.repitchSaw += n;
-        stretchWrite = write + n;
-        repitchWrite = repitchPosition + n;
-        stretchOut = signal[n - 1];
-        const int age = unboundedAge + 2 * n;
-        unboundedAge = age < unboundedClean ? age : unboundedClean;
-        return true;
-    }
-    // Both writes of a passing sample count towards unboundedAge, added up
-    // before anything else reads it.
-    int passed = 0;
-    const auto countPassing = [&] {
-        const int age = unboundedAge + 2 * passed;
-        unboundedAge = age < unboundedClean ? age : unboundedClean;
-        passed = 0;
-    };
+    if (!(n > 0 && passing && settledOffset && grains.grainCounter + n < geometry.grainLength
+          && repitch.repitchSaw + n < repitch.repitchWindow && write >= 0 && write + n < storeLength
+          && storeLength <= stretchCapacity && repitchPosition >= 0 && repitchPosition + n < repitchStoreLength
+          && repitchStoreLength <= repitchCapacity))
+        return false;
+
+    // The stores take the pass as it is.
     for (int i = 0; i < n; ++i)
     {
-        const float x = signal[i];
-        if (!passesIdle(x))
-        {
-            countPassing();
-            signal[i] = step(x, { settled, clocks[i] });
-            settledOffset = offsetSettled();
-            if (unboundedAge < 2 * storeLength)
-            {
-                for (++i; i < n; ++i)
-                    signal[i] = step(signal[i], { settled, clocks[i] });
-                return true;
-            }
-            continue;
-        }
-        if (settledOffset && grains.grainCounter + 1 < grainLength)
-            ++grains.grainCounter;
-        else
-        {
-            grains.advance(geometry, false, jump, storeLength);
-            settledOffset = offsetSettled();
-        }
-        stretchBuffer.writeReduced(stretchWrite, x);
-        stretchWrite = reduceIndex(stretchWrite + 1, storeLength);
-        repitchBuffer.writeReduced(repitchWrite, x);
-        repitchWrite = reduceIndex(repitchWrite + 1, repitchStoreLength);
-        repitch.advanceSaw();
-        stretchOut = x;
-        ++passed;
+        stretchBuffer.data[write + i] = signal[i];
+        repitchBuffer.data[repitchPosition + i] = signal[i];
     }
-    countPassing();
+    grains.grainCounter += n;
+    repitch.repitchSaw += n;
+    stretchWrite = write + n;
+    repitchWrite = repitchPosition + n;
+    stretchOut = signal[n - 1];
+    const int age = unboundedAge + 2 * n;
+    unboundedAge = age < unboundedClean ? age : unboundedClean;
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "../ControlValues.h"
 #include "../ControlsSeen.h"
+#include "../SameBits.h"
 #include "../SampleContext.h"
 #include "../blocks/CircularStore.h"
 #include "stretch/GrainClock.h"
@@ -25,10 +26,9 @@ struct StretchRepitch
 
     // A pass of n samples whose smoothed controls are all `settled`, while
     // nothing is engaged: the stores and counters move on as step() would
-    // move them, and repitchOut is converterOut, left in `signal` (a sample
-    // that would not pass unchanged goes through step() and is replaced).
-    // Returns false, having done nothing, unless the stage stays idle for
-    // the whole pass.
+    // move them, and repitchOut is converterOut, left in `signal`. Returns
+    // false, having done nothing, unless every sample passes unchanged with
+    // no grain boundary or position wrap in the pass.
     bool processIdle(int n, float* signal, const SmoothedControls& settled, const SampleClock* clocks) noexcept;
 
     // Constants.
@@ -90,6 +90,12 @@ struct StretchRepitch
     static bool passesIdle(float value) noexcept
     {
         return std::fabs(value) <= boundedMagnitude && !(value == 0.0f && std::signbit(value));
+    }
+
+    // A settled smoother repeats its value exactly: the shape is then the same.
+    bool shapeMadeFor(const SmoothedControls& smoothed) const noexcept
+    {
+        return geometryValid && sameBits(smoothed.grainSize, shapedGrainSize) && sameBits(smoothed.stretch, shapedStretch);
     }
 
     bool passesUnchanged(float value) const noexcept

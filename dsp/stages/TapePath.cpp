@@ -27,11 +27,3 @@ void TapePath::beginBlock(const ControlValues& controls) noexcept
     voicing.beginBlock(controls);
     voicingSteady = false; // until the next pass looks again
 }
-
-float TapePath::step(const TapeInputRing& tapeInputRing, const SampleContext& context) noexcept
-{
-    float out = 0.0f;
-    stepAlongside(
-        tapeInputRing, context, [] {}, [&out](float tapeMixOut) { out = tapeMixOut; });
-    return out;
-}

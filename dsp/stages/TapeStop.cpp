@@ -14,9 +14,6 @@ constexpr float writeStallSpeed = 0.02f;
 // At or above this speed the tape counts as back up to speed.
 constexpr float fullSpeed = 0.99f;
 constexpr float envelopeFloor = 0.001f;
-// The player is silenced with the square of the speed below 1/6 of normal,
-// so a standstill is silent.
-constexpr float silenceSpeedFactor = 6.0f;
 } // namespace
 
 void TapeStop::setRate(float sampleRate) noexcept
@@ -146,13 +143,18 @@ inline float TapeStop::play(float tapeMixOut, PlayerPosition position) noexcept
 {
     tapeStopBuffer.write(position.write, tapeMixOut);
 
-    const float here = tapeStopBuffer.read(position.base);
-    const float after = tapeStopBuffer.read(wrapped(position.base + 1));
-    playerOut = here + (after - here) * position.previousFrac;
+    playerOut = between(tapeStopBuffer.read(position.base), tapeStopBuffer.read(wrapped(position.base + 1)),
+                        position.previousFrac);
 
-    const float scaledSpeed = silenceSpeedFactor * tapeSpeed;
-    const float audible = scaledSpeed < 1.0f ? scaledSpeed : 1.0f;
-    return tapeMixOut * (1.0f - stopEnvelope) + playerOut * stopEnvelope * (audible * audible);
+    return blend(tapeMixOut, playerOut, stopEnvelope, silencingAt(tapeSpeed));
+}
+
+inline bool TapeStop::engagedWith(float latchedBefore) const noexcept
+{
+    // Unlatched, the gate is 1 and the loop's half alone decides.
+    if (loopOn)
+        return latchOn ? int(float(stopPeriod > loopCounter) * latchedBefore) != 0 : stopPeriod > loopCounter;
+    return latchOn ? int(latchedBefore) != 0 : stopHeld;
 }
 
 float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
@@ -161,12 +163,7 @@ float TapeStop::step(float tapeMixOut, const SampleContext& context) noexcept
     // latched press engages one sample later than a momentary one.
     const float latchedBefore = stopLatch.latched;
     stopLatch.update(tapeStopValue, latchOff);
-
-    // Unlatched, the gate is 1 and the loop's half alone decides.
-    if (loopOn)
-        stopEngaged = latchOn ? int(float(stopPeriod > loopCounter) * latchedBefore) != 0 : stopPeriod > loopCounter;
-    else
-        stopEngaged = latchOn ? int(latchedBefore) != 0 : stopHeld;
+    stopEngaged = engagedWith(latchedBefore);
 
     // Parked and still released, with the curve settled: the control side
     // would leave every value as it is but move the write on, with the
@@ -188,17 +185,17 @@ bool TapeStop::staysParked(float curve) const noexcept
     nextLatch.update(tapeStopValue, latchOff);
     if (!(sameBits(nextLatch.latched, stopLatch.latched) && sameBits(nextLatch.previousPress, stopLatch.previousPress)))
         return false;
-    return !(latchOn ? int(stopLatch.latched) != 0 : stopHeld);
+    return !engagedWith(stopLatch.latched);
 }
 
-bool TapeStop::startParkedRun(int n, ParkedRun& run) noexcept
+bool TapeStop::startParkedRun(int n, float curve, ParkedRun& run) noexcept
 {
+    if (!staysParked(curve))
+        return false;
     const int first = tapeStopWrite;
     if (!(first >= 2 && first + n < storeLength && storeLength <= int(sizeof tapeStopBuffer.data / sizeof(float))))
         return false;
-    const float scaledSpeed = silenceSpeedFactor * tapeSpeed;
-    const float audible = scaledSpeed < 1.0f ? scaledSpeed : 1.0f;
-    run = { tapeStopBuffer.data, first, 1.0f - stopEnvelope, stopEnvelope, audible * audible, playerOut };
+    run = { tapeStopBuffer.data, first, stopEnvelope, silencingAt(tapeSpeed), playerOut };
     return true;
 }
 

@@ -17,35 +17,49 @@ struct TapeStop
     void beginBlock(const ControlValues& controls) noexcept;
     float step(float tapeMixOut, const SampleContext& context) noexcept;
 
-    // Whether the stage stays parked and released through a pass whose
-    // smoothed Stop Curve is `curve` throughout.
-    bool staysParked(float curve) const noexcept;
-
-    // Such a pass of n samples in which no position wraps, one sample at a
-    // time so that the frame can run it inside its tape loop: each sample
-    // writes the next cell and reads the two before it, as step() does
-    // with a fraction of 0, and the blend's factors do not change.
-    // startParkedRun() returns false when a position would wrap;
-    // finishParkedRun() leaves the state as the steps would.
+    // A pass of n samples whose smoothed Stop Curve is `curve` throughout,
+    // through which the stage stays parked and released and no position
+    // wraps, one sample at a time so that the frame can run it inside its
+    // tape loop: each sample writes the next cell and reads the two before
+    // it, as step() does with a fraction of 0, and the blend's factors do
+    // not change. startParkedRun() returns false, having done nothing, for
+    // any other pass; finishParkedRun() leaves the state as the steps would.
     struct ParkedRun
     {
         float* data;
         int write;
-        float live, envelope, silencing;
+        float envelope, silencing;
         float player;
 
         float step(float tapeMixOut) noexcept
         {
             const int w = write++;
             data[w] = tapeMixOut;
-            const float here = data[w - 2];
-            const float after = data[w - 1];
-            player = here + (after - here) * 0.0f;
-            return tapeMixOut * live + player * envelope * silencing;
+            player = between(data[w - 2], data[w - 1], 0.0f);
+            return blend(tapeMixOut, player, envelope, silencing);
         }
     };
-    bool startParkedRun(int n, ParkedRun& run) noexcept;
+    bool startParkedRun(int n, float curve, ParkedRun& run) noexcept;
     void finishParkedRun(const ParkedRun& run) noexcept;
+
+    // The player is silenced with the square of the speed below 1/6 of
+    // normal, so a standstill is silent.
+    static constexpr float silenceSpeedFactor = 6.0f;
+    static float silencingAt(float tapeSpeed) noexcept
+    {
+        const float scaledSpeed = silenceSpeedFactor * tapeSpeed;
+        const float audible = scaledSpeed < 1.0f ? scaledSpeed : 1.0f;
+        return audible * audible;
+    }
+
+    // The player's read between two neighbouring cells.
+    static float between(float here, float after, float fraction) noexcept { return here + (after - here) * fraction; }
+
+    // chainOut: the live signal faded out by the envelope, the player in.
+    static float blend(float tapeMixOut, float playerOut, float envelope, float silencing) noexcept
+    {
+        return tapeMixOut * (1.0f - envelope) + playerOut * envelope * silencing;
+    }
 
     // Constants of the sample rate.
     float fs = 1.0f;
@@ -99,6 +113,10 @@ private:
         float previousFrac;
     };
 
+    // Whether the stop is engaged this sample, the latch as it was before
+    // this sample's press.
+    bool engagedWith(float latchedBefore) const noexcept;
+    bool staysParked(float curve) const noexcept;
     PlayerPosition moveTape(float curve) noexcept;
     PlayerPosition stayParked() noexcept;
     float play(float tapeMixOut, PlayerPosition position) noexcept; // the signal side

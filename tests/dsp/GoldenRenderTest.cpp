@@ -94,14 +94,25 @@ struct Render
     size_t nonFinite;
 };
 
-Render render(const GoldenCase& c)
+enum class Run
+{
+    compute,
+    sampleBySample
+};
+
+struct Outputs
+{
+    std::vector<float> left, right;
+};
+
+Outputs renderOutputs(const GoldenCase& c, Run run)
 {
     auto core = makeCore(c.rate);
     const size_t length = size_t(c.seconds * c.rate);
     std::vector<float> in0 = testSignal(c.rate, length, 0), in1 = testSignal(c.rate, length, 1);
     if (c.nanSample)
         in0[size_t(0.3 * c.rate)] = std::nanf("");
-    std::vector<float> out0(length), out1(length);
+    Outputs out { std::vector<float>(length), std::vector<float>(length) };
 
     size_t next = 0;
     auto applyDue = [&](size_t at) {
@@ -117,16 +128,24 @@ Render render(const GoldenCase& c)
         applyDue(offset);
         const int n = int(std::min<size_t>(size_t(blockPattern[b % std::size(blockPattern)]), length - offset));
         float* ins[2] = { in0.data() + offset, in1.data() + offset };
-        float* outs[2] = { out0.data() + offset, out1.data() + offset };
-        core->compute(n, ins, outs);
+        float* outs[2] = { out.left.data() + offset, out.right.data() + offset };
+        if (run == Run::compute)
+            core->compute(n, ins, outs);
+        else
+            core->computeSampleBySample(n, ins, outs);
         offset += size_t(n);
     }
+    return out;
+}
 
+Render render(const GoldenCase& c)
+{
+    const Outputs out = renderOutputs(c, Run::compute);
     Render r { 0xcbf29ce484222325ull, 0.0f, 0 };
-    for (size_t i = 0; i < length; ++i)
+    for (size_t i = 0; i < out.left.size(); ++i)
     {
-        r.hash = fnv1a(fnv1a(r.hash, out0[i]), out1[i]);
-        for (float x : { out0[i], out1[i] })
+        r.hash = fnv1a(fnv1a(r.hash, out.left[i]), out.right[i]);
+        for (float x : { out.left[i], out.right[i] })
         {
             if (!std::isfinite(x))
                 ++r.nonFinite;
@@ -271,5 +290,24 @@ TEST(GoldenRender, EveryCaseKeepsItsOutputBits)
     {
         std::ofstream(goldenFile()) << rewritten.str();
         GTEST_SKIP() << "reference rewritten: " << goldenFile();
+    }
+}
+
+// compute() runs the stages in passes and side by side; every case must
+// give what the chain gives one sample at a time through each stage's step.
+TEST(GoldenRender, ComputeGivesTheChainSampleBySample)
+{
+    for (const auto& c : goldenCases())
+    {
+        const Outputs fast = renderOutputs(c, Run::compute);
+        const Outputs chain = renderOutputs(c, Run::sampleBySample);
+        size_t firstDifference = fast.left.size();
+        for (size_t i = 0; i < fast.left.size() && firstDifference == fast.left.size(); ++i)
+            if (std::memcmp(&fast.left[i], &chain.left[i], sizeof(float)) != 0
+                || std::memcmp(&fast.right[i], &chain.right[i], sizeof(float)) != 0)
+                firstDifference = i;
+        EXPECT_EQ(firstDifference, fast.left.size())
+            << c.name << ": first differs at sample " << firstDifference << " (" << fast.left[firstDifference]
+            << " against " << chain.left[firstDifference] << ")";
     }
 }

@@ -9,14 +9,16 @@
 #include "CoreTables.h"
 #include "DenormalsFlushed.h"
 #include "SampleClock.h"
+#include "InstructionSet.h"
 #include "SampleContext.h"
 #include "blocks/ControlSmoother.h"
+#include "stages/Converter.h"
 #include "stages/TapePath.h"
 
 // One stage of the core driven alone the way MVTDSP::compute drives it: the
 // controls read once per block, the smoothing and the shared clock stepped
-// per sample, the tape path's input handed over through tapeInputRing, and
-// denormals flushed as in the processor. The stage is on the heap: its
+// per sample, the tape path's input handed over through tapeInputRing, the
+// instruction set the core runs, and denormals flushed as in the processor. The stage is on the heap: its
 // stores make some stages megabytes large.
 template <typename Stage>
 struct StageRig
@@ -41,8 +43,13 @@ struct StageRig
         if constexpr (std::is_same_v<Stage, TapePath>)
         {
             tapeInputRing.write(clock.ringIndex, x);
-            y = stage->step(tapeInputRing, context);
+            withInstructionSet(instructionSet, [&](auto set) {
+                y = stage->template step<decltype(set)::value>(tapeInputRing, context);
+            });
         }
+        else if constexpr (std::is_same_v<Stage, Converter>)
+            withInstructionSet(instructionSet,
+                               [&](auto set) { y = stage->template step<decltype(set)::value>(x, context); });
         else
         {
             y = stage->step(x, context);
@@ -65,6 +72,7 @@ struct StageRig
         }
     }
 
+    InstructionSet instructionSet = chosenInstructionSet();
     DenormalsFlushed denormalsFlushed;
     std::unique_ptr<Stage> stage = std::make_unique<Stage>();
     ControlValues controls;

@@ -673,5 +673,7 @@ TEST(StretchRepitch, IdlePassMatchesSteppingSampleBySample)
                     && a.unboundedAge == b.unboundedAge)
             << n;
     }
-    EXPECT_GT(idleSamples, 30000); // the idle pass was taken
+    // The idle pass was taken (passes with a signed zero, a grain boundary or
+    // the Inf step sample by sample).
+    EXPECT_GT(idleSamples, 10000);
 }

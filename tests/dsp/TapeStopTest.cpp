@@ -633,8 +633,7 @@ TEST(TapeStopParked, SameBitsAsWithoutTheShortcut)
                     SmoothedControls settled;
                     TapeStop::ParkedRun run;
                     const bool parkedPass = passing.smoothing.atRest(passing.controls, settled)
-                                            && passing.stage->staysParked(settled.stopCurve)
-                                            && passing.stage->startParkedRun(m, run);
+                                            && passing.stage->startParkedRun(m, settled.stopCurve, run);
                     for (int k = 0; k < m; ++k)
                         passed[k] = input(n + k);
                     if (parkedPass)

@@ -3,7 +3,6 @@
 #include <type_traits>
 
 #include "../../CoreTables.h"
-#include "../../VexClones.h"
 #include "Quantiser.h"
 
 void BandLimitedHold::clear() noexcept
@@ -36,7 +35,7 @@ struct LastTickPhase
 
 // One sample of the hold; clock and heldValue are passed in so that a pass
 // keeps them in registers.
-template <bool fastDevice>
+template <InstructionSet set, bool fastDevice>
 inline MVT_ALWAYS_INLINE float advance(BandLimitedHold& h, DeviceClock& clock, float& heldValue, LastTickPhase& last,
                                        bool& ticked, const WindowedRing<32>& antiAliasRing, std::uint32_t ringIndex,
                                        const TapInterpolation::Tail& tail, const HoldSettings& settings,
@@ -54,7 +53,8 @@ inline MVT_ALWAYS_INLINE float advance(BandLimitedHold& h, DeviceClock& clock, f
         {
             last.phase = previousPhase;
             last.tickFraction = DeviceClock::tickFraction(previousPhase, settings.deviceStep, settings.rateStep);
-            last.taps = &h.tapCache.forFraction(last.tickFraction, CoreTables::sincKernel, CoreTables::stepIntegral);
+            last.taps = &h.tapCache.forFraction<set>(last.tickFraction, CoreTables::sincKernel,
+                                                     CoreTables::stepIntegral);
         }
         const TickTapCache::Taps& taps = *last.taps;
         // Tap m pairs with the sample 32 - m back, so the kernel's centre
@@ -84,16 +84,19 @@ float BandLimitedHold::step(const WindowedRing<32>& antiAliasRing, std::uint32_t
     bool ticked = false;
     const float* window = antiAliasRing.window(ringIndex);
     const auto tail = TapInterpolation::Tail::of(window[28], window[29], window[30], current);
-    const float out = settings.fastDevice ? advance<true>(*this, clock, heldValue, last, ticked, antiAliasRing,
-                                                          ringIndex, tail, settings, quantise)
-                                          : advance<false>(*this, clock, heldValue, last, ticked, antiAliasRing,
-                                                           ringIndex, tail, settings, quantise);
+    constexpr auto set = InstructionSet::baseline;
+    const float out = settings.fastDevice ? advance<set, true>(*this, clock, heldValue, last, ticked, antiAliasRing,
+                                                               ringIndex, tail, settings, quantise)
+                                          : advance<set, false>(*this, clock, heldValue, last, ticked, antiAliasRing,
+                                                                ringIndex, tail, settings, quantise);
     lastTick = { ticked, ticked ? last.tickFraction : 0.0f };
     return out;
 }
 
-MVT_VEX_CLONES void BandLimitedHold::process(int n, WindowedRing<32>& antiAliasRing, const SampleClock* clocks,
-                                             const float* in, float* out, const HoldSettings& settings) noexcept
+template <InstructionSet set>
+MVT_ALWAYS_INLINE inline void BandLimitedHold::processAs(int n, WindowedRing<32>& antiAliasRing,
+                                                         const SampleClock* clocks, const float* in, float* out,
+                                                         const HoldSettings& settings) noexcept
 {
     if (n <= 0)
         return;
@@ -113,8 +116,8 @@ MVT_VEX_CLONES void BandLimitedHold::process(int n, WindowedRing<32>& antiAliasR
         {
             const std::uint32_t ringIndex = clocks[i].ringIndex;
             tail.push(in[i]);
-            out[i] = advance<decltype(fastDevice)::value>(*this, c, held, last, ticked, antiAliasRing, ringIndex,
-                                                          tail, s, quantise);
+            out[i] = advance<set, decltype(fastDevice)::value>(*this, c, held, last, ticked, antiAliasRing, ringIndex,
+                                                               tail, s, quantise);
             antiAliasRing.write(ringIndex, in[i]);
         }
     };
@@ -126,3 +129,8 @@ MVT_VEX_CLONES void BandLimitedHold::process(int n, WindowedRing<32>& antiAliasR
     heldValue = held;
     lastTick = { ticked, ticked ? last.tickFraction : 0.0f };
 }
+
+MVT_DEFINE_FOR_EACH_SET(void, BandLimitedHold::process, processAs,
+                        (int n, WindowedRing<32>& antiAliasRing, const SampleClock* clocks, const float* in, float* out,
+                         const HoldSettings& settings),
+                        (n, antiAliasRing, clocks, in, out, settings))

@@ -51,6 +51,16 @@ struct BandLimitedHold
                const HoldSettings& settings) noexcept;
     // The same for a pass of n samples, each entry written to antiAliasRing
     // after its own sample.
+    template <InstructionSet set = InstructionSet::baseline>
     void process(int n, WindowedRing<32>& antiAliasRing, const SampleClock* clocks, const float* in, float* out,
                  const HoldSettings& settings) noexcept;
+
+private:
+    template <InstructionSet set>
+    void processAs(int n, WindowedRing<32>& antiAliasRing, const SampleClock* clocks, const float* in, float* out,
+                   const HoldSettings& settings) noexcept;
 };
+
+MVT_DECLARE_FOR_EACH_SET(void, BandLimitedHold::process,
+                         (int n, WindowedRing<32>& antiAliasRing, const SampleClock* clocks, const float* in,
+                          float* out, const HoldSettings& settings))

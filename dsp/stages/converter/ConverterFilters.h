@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "../../VexClones.h"
+#include "../../InstructionSet.h"
 #include "../../blocks/BilinearSection.h"
 #include "../../blocks/DcBlocker.h"
 #include "../../blocks/MatchedOnePole.h"

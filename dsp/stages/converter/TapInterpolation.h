@@ -14,10 +14,12 @@
 #define MVT_TAPS_SSE 0
 #endif
 
+#include "../../InstructionSet.h"
+
 // A tick whose Z is not cached (every tick of the Amiga rates) reads all 32
-// taps; where the processor has AVX that read goes eight taps at a time.
-// Without FMA in the target the same IEEE operations run, so the bits match.
-#if MVT_TAPS_SSE && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// taps; built for AVX that read goes eight taps at a time. Without fused
+// operations the same IEEE operations run, so the bits match.
+#if MVT_TAPS_SSE && MVT_INSTRUCTION_SETS_BUILT
 #define MVT_TAPS_AVX 1
 #include <immintrin.h>
 #else
@@ -32,8 +34,8 @@ constexpr float firstPosition = 1.0f;
 constexpr float lastPosition = 2046.999f;
 
 #if MVT_TAPS_AVX
-__attribute__((target("avx"))) inline void readEight(const float* kernel, const float* step, float tickFraction,
-                                                     float* kernelOut, float* stepOut) noexcept
+MVT_TARGET_AVX inline void readEight(const float* kernel, const float* step, float tickFraction, float* kernelOut,
+                                     float* stepOut) noexcept
 {
     const __m256 z = _mm256_set1_ps(tickFraction);
     const __m256 one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f), half = _mm256_set1_ps(0.5f);
@@ -59,8 +61,8 @@ __attribute__((target("avx"))) inline void readEight(const float* kernel, const 
 
         // Taps j and j + 4 share a register, one per 128-bit half; the
         // transpose works within each half.
-        const auto interpolate = [&](const float* table) __attribute__((target("avx"))) {
-            const auto pair = [&](int j) __attribute__((target("avx"))) {
+        const auto interpolate = [&](const float* table) MVT_TARGET_AVX {
+            const auto pair = [&](int j) MVT_TARGET_AVX {
                 return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(table + index[j] - 1)),
                                             _mm_loadu_ps(table + index[j + 4] - 1), 1);
             };
@@ -84,10 +86,11 @@ __attribute__((target("avx"))) inline void readEight(const float* kernel, const 
 // kernelOut[k] = kernel read at tap k; stepOut[k] = step read at tap k,
 // less the unit step u(m) (1 for m >= 17, which is where the tick's own
 // hold takes over from the residual, since 0 < Z <= 1).
+template <InstructionSet set = InstructionSet::baseline>
 inline void read(const float* kernel, const float* step, float tickFraction, float* kernelOut, float* stepOut) noexcept
 {
 #if MVT_TAPS_AVX
-    if (__builtin_cpu_supports("avx"))
+    if constexpr (set != InstructionSet::baseline)
     {
         readEight(kernel, step, tickFraction, kernelOut, stepOut);
         return;

@@ -29,6 +29,7 @@ struct TickTapCache
             t = -1.0f; // no tick fraction is negative
     }
 
+    template <InstructionSet set = InstructionSet::baseline>
     const Taps& forFraction(float tickFraction, const float* kernel, const float* step) noexcept
     {
         std::uint32_t bits;
@@ -37,7 +38,7 @@ struct TickTapCache
         Taps& t = taps[slot];
         if (tag[slot] != tickFraction)
         {
-            TapInterpolation::read(kernel, step, tickFraction, t.kernel, t.stepResidual);
+            TapInterpolation::read<set>(kernel, step, tickFraction, t.kernel, t.stepResidual);
             tag[slot] = tickFraction;
         }
         return t;

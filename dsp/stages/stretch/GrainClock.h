@@ -28,13 +28,27 @@ struct GrainClock
 
         // Keep the nearer tap at least 2 samples behind the write, and the
         // farther one inside the store, by jumping 5 s either way.
-        if (offset > grain.nearestOffset)
+        if (tooNear(offset, grain))
             offset -= jump;
-        else if (offset - grain.fartherTapReach < float(-(storeLength - 3)))
+        else if (tooFar(offset, grain, storeLength))
             offset += jump;
         readOffset = offset;
 
         grainCounter = grainCounter + 1 < G ? grainCounter + 1 : 0;
         return previous;
+    }
+
+    // Whether the read offset stays where it is unless a grain boundary
+    // moves it.
+    bool offsetInside(const GrainGeometry& grain, int storeLength) const noexcept
+    {
+        return !tooNear(readOffset, grain) && !tooFar(readOffset, grain, storeLength);
+    }
+
+private:
+    static bool tooNear(float offset, const GrainGeometry& grain) noexcept { return offset > grain.nearestOffset; }
+    static bool tooFar(float offset, const GrainGeometry& grain, int storeLength) noexcept
+    {
+        return offset - grain.fartherTapReach < float(-(storeLength - 3));
     }
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../VexClones.h"
+#include "../../InstructionSet.h"
 #include "../../blocks/CircularStore.h"
 
 // x modulo `modulus` as C++'s % gives it, without a division for the usual

@@ -25,16 +25,31 @@ struct EqualiserSection
     float ic1 = 0.0f;
     float ic2 = 0.0f;
 
+    // The filter's step, for one section (float) or several side by side
+    // (FourLanes): the band-pass and low-pass responses to u, with the states
+    // s1 and s2 moved on.
+    template <typename V>
+    struct Responses
+    {
+        V bandPass, lowPass;
+    };
+    template <typename V>
+    static Responses<V> advance(V& s1, V& s2, V u, V a1, V a2, V a3, V two) noexcept
+    {
+        const V du = u - s2;
+        const V bp = a1 * s1 + a2 * du;
+        const V lp = s2 + a2 * s1 + a3 * du;
+        s1 = two * bp - s1;
+        s2 = two * lp - s2;
+        return { bp, lp };
+    }
+
     // The mix known where the section is placed: the equaliser's order fixes
     // each position's kind, so its sections need no choice per sample.
     template <Mix mix>
     float processAs(float u, const Coefficients& c) noexcept
     {
-        const float du = u - ic2;
-        const float bp = c.a1 * ic1 + c.a2 * du;
-        const float lp = ic2 + c.a2 * ic1 + c.a3 * du;
-        ic1 = 2.0f * bp - ic1;
-        ic2 = 2.0f * lp - ic2;
+        const auto [bp, lp] = advance(ic1, ic2, u, c.a1, c.a2, c.a3, 2.0f);
         if constexpr (mix == Mix::lowPass)
             return lp;
         else if constexpr (mix == Mix::bell)

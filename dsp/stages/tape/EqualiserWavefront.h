@@ -67,12 +67,13 @@ private:
     {
         const __m128 s1 = ic1[r];
         const __m128 s2 = ic2[r];
-        const __m128 du = _mm_sub_ps(u, s2);
-        const __m128 bp = _mm_add_ps(_mm_mul_ps(a1[r], s1), _mm_mul_ps(a2[r], du));
-        const __m128 lp = _mm_add_ps(_mm_add_ps(s2, _mm_mul_ps(a2[r], s1)), _mm_mul_ps(a3[r], du));
-        const __m128 two = _mm_set1_ps(2.0f);
-        __m128 n1 = _mm_sub_ps(_mm_mul_ps(two, bp), s1);
-        __m128 n2 = _mm_sub_ps(_mm_mul_ps(two, lp), s2);
+        FourLanes next1 { s1 }, next2 { s2 };
+        const auto responses = EqualiserSection::advance(next1, next2, FourLanes { u }, FourLanes { a1[r] },
+                                                         FourLanes { a2[r] }, FourLanes { a3[r] }, FourLanes::all(2.0f));
+        const __m128 bp = responses.bandPass.v;
+        const __m128 lp = responses.lowPass.v;
+        __m128 n1 = next1.v;
+        __m128 n2 = next2.v;
         if constexpr (masked)
         {
             const __m128 keep = laneMask(advancing);

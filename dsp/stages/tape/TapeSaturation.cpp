@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "../../Angles.h"
-#include "../../VexClones.h"
 #include "HalfBand.h"
 #include "JilesAtherton.h"
 
@@ -15,8 +14,12 @@ constexpr float outputScale = float(188.0 / JilesAtherton::Physical::Ms);
 constexpr float driveCompensation = 0.026f;
 constexpr double dcCorner = 5.0; // Hz
 constexpr int gatedSamples = 96; // hides the start-up of filters and model
-constexpr auto fused = TanhTaylor::Arithmetic::fused;
-constexpr auto separate = TanhTaylor::Arithmetic::separate;
+// Fused multiply-adds only where the processor has them: elsewhere each is
+// a library call. Either form gives the library tanh's float.
+constexpr TanhTaylor::Arithmetic arithmeticOf(InstructionSet set)
+{
+    return set == InstructionSet::fma ? TanhTaylor::Arithmetic::fused : TanhTaylor::Arithmetic::separate;
+}
 } // namespace
 
 void TapeSaturation::setRate(float fs) noexcept
@@ -67,14 +70,12 @@ void TapeSaturation::makeControlValues(float tapeDrive, float tapeBias, float sp
 }
 
 // The solver's steps are scalar arithmetic on values used several times
-// over: the AVX copies' three-operand forms drop register copies, and the
-// FMA copy's fused tanh polynomial shortens the chain of dependent
-// operations they are.
-MVT_FMA_CLONES void TapeSaturation::predictHalfSample(const TapeInputRing& tapeInputRing,
-                                                      std::uint32_t ringIndex) noexcept
+// over: AVX's three-operand forms drop register copies, and with FMA the
+// fused tanh polynomial shortens the chain of dependent operations they are.
+template <InstructionSet set>
+MVT_ALWAYS_INLINE inline void TapeSaturation::predictHalfSampleAs(const TapeInputRing& tapeInputRing,
+                                                                  std::uint32_t ringIndex) noexcept
 {
-    using namespace JilesAtherton;
-
     const float halfSample = HalfBand::interpolate(tapeInputRing, ringIndex) + biasOffset;
     const float wholeSample = tapeInputRing.read(ringIndex, HalfBand::interpolatorDelay) + biasOffset;
     halfField = speedFieldScale * halfSample * driveFactor;
@@ -83,37 +84,39 @@ MVT_FMA_CLONES void TapeSaturation::predictHalfSample(const TapeInputRing& tapeI
 
     const float fieldStep = halfField - fieldStrength;
     const float halfStep = fieldStep * 0.5f;
-    prediction = fusedArithmetic
-                     ? heunPredict<fused>(magnetisation, fieldStrength, fieldStep, halfStep, pinningTerm)
-                     : heunPredict<separate>(magnetisation, fieldStrength, fieldStep, halfStep, pinningTerm);
+    prediction = JilesAtherton::heunPredict<arithmeticOf(set)>(magnetisation, fieldStrength, fieldStep, halfStep,
+                                                               pinningTerm);
 }
 
-MVT_FMA_CLONES void TapeSaturation::correctHalfSample() noexcept
-{
-    using namespace JilesAtherton;
+MVT_DEFINE_FOR_EACH_SET(void, TapeSaturation::predictHalfSample, predictHalfSampleAs,
+                        (const TapeInputRing& tapeInputRing, std::uint32_t ringIndex), (tapeInputRing, ringIndex))
 
-    halfMagnetisation = fusedArithmetic ? heunCorrect<fused>(prediction, halfField, pinningTerm)
-                                        : heunCorrect<separate>(prediction, halfField, pinningTerm);
+template <InstructionSet set>
+MVT_ALWAYS_INLINE inline void TapeSaturation::correctHalfSampleAs() noexcept
+{
+    halfMagnetisation = JilesAtherton::heunCorrect<arithmeticOf(set)>(prediction, halfField, pinningTerm);
 }
 
-MVT_FMA_CLONES void TapeSaturation::predictWholeSample() noexcept
-{
-    using namespace JilesAtherton;
+MVT_DEFINE_FOR_EACH_SET(void, TapeSaturation::correctHalfSample, correctHalfSampleAs, (), ())
 
+template <InstructionSet set>
+MVT_ALWAYS_INLINE inline void TapeSaturation::predictWholeSampleAs() noexcept
+{
     const float d = totalDrive;
     const float fieldStep = -(fieldScale * (d * signalStep));
     const float halfStep = -(halfFieldScale * (d * signalStep));
-    prediction = fusedArithmetic
-                     ? heunPredict<fused>(halfMagnetisation, halfField, fieldStep, halfStep, pinningTerm)
-                     : heunPredict<separate>(halfMagnetisation, halfField, fieldStep, halfStep, pinningTerm);
+    prediction = JilesAtherton::heunPredict<arithmeticOf(set)>(halfMagnetisation, halfField, fieldStep, halfStep,
+                                                               pinningTerm);
 }
 
-MVT_FMA_CLONES float TapeSaturation::correctWholeSample(std::uint32_t ringIndex, int samplesSinceClear) noexcept
-{
-    using namespace JilesAtherton;
+MVT_DEFINE_FOR_EACH_SET(void, TapeSaturation::predictWholeSample, predictWholeSampleAs, (), ())
 
-    magnetisation = bounded(fusedArithmetic ? heunCorrect<fused>(prediction, wholeField, pinningTerm)
-                                            : heunCorrect<separate>(prediction, wholeField, pinningTerm));
+template <InstructionSet set>
+MVT_ALWAYS_INLINE inline float TapeSaturation::correctWholeSampleAs(std::uint32_t ringIndex,
+                                                                    int samplesSinceClear) noexcept
+{
+    using JilesAtherton::bounded;
+    magnetisation = bounded(JilesAtherton::heunCorrect<arithmeticOf(set)>(prediction, wholeField, pinningTerm));
     fieldStrength = wholeField;
 
     const float newestHalf = bounded(halfMagnetisation) * outputGain;
@@ -125,6 +128,9 @@ MVT_FMA_CLONES float TapeSaturation::correctWholeSample(std::uint32_t ringIndex,
     const float gate = samplesSinceClear > gatedSamples - 1 ? 1.0f : 0.0f;
     return dcBlocker.process(decimated, dcTerms, gate);
 }
+
+MVT_DEFINE_FOR_EACH_SET(float, TapeSaturation::correctWholeSample, correctWholeSampleAs,
+                        (std::uint32_t ringIndex, int samplesSinceClear), (ringIndex, samplesSinceClear))
 
 float TapeSaturation::process(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex, int samplesSinceClear) noexcept
 {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "../../InstructionSet.h"
+#include "../../SameBits.h"
 #include "../../blocks/ControlSmoother.h"
 #include "../../blocks/DcBlocker.h"
-#include "../../SameBits.h"
-#include "../../VexClones.h"
 #include "JilesAtherton.h"
 #include "TapeRings.h"
 
@@ -33,15 +33,16 @@ struct TapeSaturation
     // The same in four calls, the predictor and the corrector of each solver
     // sub-step. The solver is one long chain of dependent operations: work
     // placed between the calls runs in its shadow.
+    template <InstructionSet set = InstructionSet::baseline>
     void predictHalfSample(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex) noexcept;
+    template <InstructionSet set = InstructionSet::baseline>
     void correctHalfSample() noexcept;
+    template <InstructionSet set = InstructionSet::baseline>
     void predictWholeSample() noexcept;
+    template <InstructionSet set = InstructionSet::baseline>
     float correctWholeSample(std::uint32_t ringIndex, int samplesSinceClear) noexcept;
 
     // Constants.
-    // The tanh polynomial's form: fused where the steps' FMA copy is the one
-    // chosen. Either gives the same bits.
-    bool fusedArithmetic = fmaClonesChosen();
     float speedSmoothing = 0.0f; // exp(-100 / fs): 10 ms
     DcBlockerTerms dcTerms {};   // t = 2 pi 5 Hz / fs
 
@@ -72,6 +73,16 @@ struct TapeSaturation
     DcBlocker dcBlocker; // its input is the decimator's output, its output hysteresisOut
 
 private:
+    // The steps' one source each (see InstructionSet.h).
+    template <InstructionSet set>
+    void predictHalfSampleAs(const TapeInputRing& tapeInputRing, std::uint32_t ringIndex) noexcept;
+    template <InstructionSet set>
+    void correctHalfSampleAs() noexcept;
+    template <InstructionSet set>
+    void predictWholeSampleAs() noexcept;
+    template <InstructionSet set>
+    float correctWholeSampleAs(std::uint32_t ringIndex, int samplesSinceClear) noexcept;
+
     // pow() is the costliest control-side call and the bias rarely moves.
     float pinningBias = 0.5f;
     float pinningValue = 1.0f;
@@ -91,3 +102,9 @@ private:
     float madeFromDrive = 0.0f;
     float madeFromBias = 0.0f;
 };
+
+MVT_DECLARE_FOR_EACH_SET(void, TapeSaturation::predictHalfSample,
+                         (const TapeInputRing& tapeInputRing, std::uint32_t ringIndex))
+MVT_DECLARE_FOR_EACH_SET(void, TapeSaturation::correctHalfSample, ())
+MVT_DECLARE_FOR_EACH_SET(void, TapeSaturation::predictWholeSample, ())
+MVT_DECLARE_FOR_EACH_SET(float, TapeSaturation::correctWholeSample, (std::uint32_t ringIndex, int samplesSinceClear))

@@ -25,7 +25,7 @@ struct TapeVoicing
     // its shape and gain were already computed from 1.
     void prepareSample(float tapeWear, float tapeBias) noexcept
     {
-        const float wear = 22000.0f - 17000.0f * tapeWear;
+        const float wear = wearCornerFor(tapeWear);
         if (!(wear == wearCorner))
             designWear(wear);
 
@@ -34,8 +34,7 @@ struct TapeVoicing
         else
             moveFade();
 
-        const float belowHalf = 0.5f - tapeBias;
-        const float bias = 22000.0f - 30000.0f * (belowHalf > 0.0f ? belowHalf : 0.0f);
+        const float bias = biasCornerFor(tapeBias);
         if (!(bias == biasCorner))
             designBias(bias);
     }
@@ -45,10 +44,17 @@ struct TapeVoicing
     // the fade fully in on the selected row.
     bool steadyAt(float tapeWear, float tapeBias) const noexcept
     {
-        const float wear = 22000.0f - 17000.0f * tapeWear;
+        return wearCornerFor(tapeWear) == wearCorner && activeVariant - 1 == selectedVariant && variantFade == 1.0f
+               && biasCornerFor(tapeBias) == biasCorner;
+    }
+
+    // The corners in Hz: wear closes the wear low-pass from 22 kHz to 5 kHz;
+    // bias below a half closes the bias low-pass, to 7 kHz at 0.
+    static float wearCornerFor(float tapeWear) noexcept { return 22000.0f - 17000.0f * tapeWear; }
+    static float biasCornerFor(float tapeBias) noexcept
+    {
         const float belowHalf = 0.5f - tapeBias;
-        const float bias = 22000.0f - 30000.0f * (belowHalf > 0.0f ? belowHalf : 0.0f);
-        return wear == wearCorner && activeVariant - 1 == selectedVariant && variantFade == 1.0f && bias == biasCorner;
+        return 22000.0f - 30000.0f * (belowHalf > 0.0f ? belowHalf : 0.0f);
     }
 
     // Signal side.

@@ -4,7 +4,6 @@
 
 #include "../../Angles.h"
 #include "../../CoreTables.h"
-#include "../../VexClones.h"
 
 namespace
 {
@@ -50,10 +49,10 @@ void WowFlutter::setRate(float sampleRate) noexcept
     m25 = 1.0f - 1.0f / t25;
     // Single precision on purpose: in double the product lands just below
     // the integer and gives one sample less. Below about 47 Hz it would fall
-    // under the 2 samples the read needs behind the write.
+    // under the shortest delay.
     const float centreSpan = -0.08533333f * fs;
     const int longest = -2 - int(centreSpan);
-    maxWowDelay = longest > 2 ? longest : 2;
+    maxWowDelay = longest > shortestDelay ? longest : shortestDelay;
     longestWowDelay = float(maxWowDelay);
 }
 
@@ -61,7 +60,7 @@ void WowFlutter::clear() noexcept
 {
     wowDepth = 0.0f;
     wowNoise = 0.0f;
-    wowDelay = 2.0f;
+    wowDelay = float(shortestDelay);
     depthStages[0] = {};
     depthStages[1] = {};
     wowSlowPhase = 0.0f;
@@ -70,8 +69,9 @@ void WowFlutter::clear() noexcept
     lowPass25 = 0.0f;
 }
 
-MVT_VEX_CLONES void WowFlutter::prepareSample(float wowFlutter, float wowDepthTarget, float white, float previousWhite,
-                                              int pastFirstSample) noexcept
+template <InstructionSet set>
+MVT_ALWAYS_INLINE inline void WowFlutter::prepareSampleAs(float wowFlutter, float wowDepthTarget, float white,
+                                                          float previousWhite, int pastFirstSample) noexcept
 {
     const float once = depthStages[0].step(wowDepthTarget, pastFirstSample, depthSmoothing);
     wowDepth = depthStages[1].step(once, pastFirstSample, depthSmoothing);
@@ -89,6 +89,11 @@ MVT_VEX_CLONES void WowFlutter::prepareSample(float wowFlutter, float wowDepthTa
 
     const float modulation = wowNoise + sineAt(wowSlowPhase) + 0.08f * sineAt(wowFastPhase);
     const float d = (modulation * (0.01f * wowFlutter) * wowDepth + centreSeconds) * fs;
-    const float atLeastTwo = d > 2.0f ? d : 2.0f; // also when d is not a number
-    wowDelay = atLeastTwo < longestWowDelay ? atLeastTwo : longestWowDelay;
+    const float shortest = float(shortestDelay);
+    const float atLeastShortest = d > shortest ? d : shortest; // also when d is not a number
+    wowDelay = atLeastShortest < longestWowDelay ? atLeastShortest : longestWowDelay;
 }
+
+MVT_DEFINE_FOR_EACH_SET(void, WowFlutter::prepareSample, prepareSampleAs,
+                        (float wowFlutter, float wowDepthTarget, float white, float previousWhite, int pastFirstSample),
+                        (wowFlutter, wowDepthTarget, white, previousWhite, pastFirstSample))

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "../../InstructionSet.h"
 #include "../../blocks/ControlSmoother.h"
 #include "TapeRings.h"
 
@@ -11,17 +12,22 @@
 struct WowFlutter
 {
     static constexpr float centreSeconds = 0.03125f; // 1/32 s
+    // The delay never goes below this many samples: the read's two taps lie
+    // behind the newest entry, and the voicing may write that entry late
+    // (see TapePath).
+    static constexpr int shortestDelay = 2;
 
     void setRate(float fs) noexcept;
     void clear() noexcept;
 
     // Control side: the delay of this sample. white and previousWhite are
     // the noise generator's states of this and the previous sample.
+    template <InstructionSet set = InstructionSet::baseline>
     void prepareSample(float wowFlutter, float wowDepthTarget, float white, float previousWhite,
                        int pastFirstSample) noexcept;
 
     // Reads the ring at wowDelay; this sample's entry is already written.
-    // Here, so that it is built into its caller's AVX copy.
+    // Here, so that it is built into its caller's instruction set.
     float read(const WowRing& wowRing, std::uint32_t ringIndex) const noexcept
     {
         // wowDelay lies in 2 .. maxWowDelay: truncation is the floor, and
@@ -54,4 +60,13 @@ struct WowFlutter
     float wowFastPhase = 0.0f;
     float lowPass5 = 0.0f;
     float lowPass25 = 0.0f;
+
+private:
+    template <InstructionSet set>
+    void prepareSampleAs(float wowFlutter, float wowDepthTarget, float white, float previousWhite,
+                         int pastFirstSample) noexcept;
 };
+
+MVT_DECLARE_FOR_EACH_SET(void, WowFlutter::prepareSample,
+                         (float wowFlutter, float wowDepthTarget, float white, float previousWhite,
+                          int pastFirstSample))

@@ -17,9 +17,11 @@ struct WowHissMix
 
     // Control side: noise, hiss and the wow delay of this sample. The
     // controls are the smoothed ones.
+    template <InstructionSet set = InstructionSet::baseline>
     void prepareSample(float tapeWear, float wowFlutter, float wowDepthTarget, int pastFirstSample) noexcept;
 
     // Signal side: both rings hold this sample's entries.
+    template <InstructionSet set = InstructionSet::baseline>
     float process(const WowRing& wowRing, const TapeInputRing& tapeInputRing, std::uint32_t ringIndex,
                   float tapeMix) noexcept;
 
@@ -37,4 +39,17 @@ struct WowHissMix
 
     TapeNoise noise;
     WowFlutter wow;
+
+private:
+    template <InstructionSet set>
+    void prepareSampleAs(float tapeWear, float wowFlutter, float wowDepthTarget, int pastFirstSample) noexcept;
+    template <InstructionSet set>
+    float processAs(const WowRing& wowRing, const TapeInputRing& tapeInputRing, std::uint32_t ringIndex,
+                    float tapeMix) noexcept;
 };
+
+MVT_DECLARE_FOR_EACH_SET(void, WowHissMix::prepareSample,
+                         (float tapeWear, float wowFlutter, float wowDepthTarget, int pastFirstSample))
+MVT_DECLARE_FOR_EACH_SET(float, WowHissMix::process,
+                         (const WowRing& wowRing, const TapeInputRing& tapeInputRing, std::uint32_t ringIndex,
+                          float tapeMix))

@@ -6,6 +6,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "PageGesture.h"
+
 // Keeps the page's controls and the processor's parameters in step: page
 // changes go to the host as gestures, and a poll pushes to the page whatever
 // changed elsewhere (automation, state restores, the host's own controls).
@@ -28,6 +30,8 @@ public:
     void pushChangedParamsToPage();
     // A page closed mid-press must not leave the tape stopped or the stretch engaged.
     void releaseHeldMomentaries();
+    // A closing page ends its drag's gesture at once.
+    void endPageGesture() { pageGesture.end(); }
 
     int pushedParamCount() const { return int(paramsById.size()) - 1; }
 
@@ -39,4 +43,5 @@ private:
     std::unordered_map<juce::String, juce::RangedAudioParameter*> paramsById;
     std::unordered_map<juce::String, float> lastSentValues;
     std::set<juce::String> heldMomentaryPaths;
+    PageGesture pageGesture;
 };

@@ -122,6 +122,7 @@ MVTAudioProcessorEditor::~MVTAudioProcessorEditor()
 {
     stopTimer();
 
+    parameterSync.endPageGesture();
     parameterSync.releaseHeldMomentaries();
 
     cornerGrip.reset();

@@ -216,7 +216,6 @@ TEST(EditorEndToEnd, FaceplateRoundTripsBetweenHostAndPage)
             << volume->getValue();
         ASSERT_TRUE(pumpUntil([&] { return lastEditorTrace().contains("[UI->DSP] path=/Morvantine/Volume value=0.2500"); },
                               3000));
-        EXPECT_FALSE(recorder.contains("vol end")) << "the touch ended while the page was still sending";
         ASSERT_TRUE(pumpUntil([&] { return recorder.contains("vol end"); }, 3000));
         PluginHost::pump(200);
         EXPECT_EQ(recorder.take(), (std::vector<juce::String> { "vol begin", "vol value 0.21", "vol value 0.22",

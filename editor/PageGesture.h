@@ -5,7 +5,8 @@
 // A drag on the page arrives as a run of values with no press or release of
 // its own. Hosts record touch automation only while a gesture is open, so a
 // run for one parameter is one gesture: opened by its first value, closed
-// after a quiet spell, by a value for another parameter, or by end().
+// after a quiet spell, by a value for another parameter, by end(), or when
+// this object goes.
 class PageGesture : private juce::Timer
 {
 public:

@@ -30,8 +30,6 @@ public:
     void pushChangedParamsToPage();
     // A page closed mid-press must not leave the tape stopped or the stretch engaged.
     void releaseHeldMomentaries();
-    // A closing page ends its drag's gesture at once.
-    void endPageGesture() { pageGesture.end(); }
 
     int pushedParamCount() const { return int(paramsById.size()) - 1; }
 
@@ -43,5 +41,6 @@ private:
     std::unordered_map<juce::String, juce::RangedAudioParameter*> paramsById;
     std::unordered_map<juce::String, float> lastSentValues;
     std::set<juce::String> heldMomentaryPaths;
+    // Ends its open gesture when it goes, that is when the editor closes.
     PageGesture pageGesture;
 };

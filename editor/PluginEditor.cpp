@@ -122,7 +122,6 @@ MVTAudioProcessorEditor::~MVTAudioProcessorEditor()
 {
     stopTimer();
 
-    parameterSync.endPageGesture();
     parameterSync.releaseHeldMomentaries();
 
     cornerGrip.reset();

@@ -269,10 +269,10 @@ TEST(EditorEndToEnd, FaceplateRoundTripsBetweenHostAndPage)
         ASSERT_TRUE(pumpUntil([&] { return recorder.contains("vol value 0.40"); }, 3000));
         window.clearContentComponent();
         editor.reset();
-        ASSERT_TRUE(pumpUntil([&] { return tapeStop->getValue() == 0.0f && recorder.contains("stop end"); }, 3000));
+        ASSERT_TRUE(pumpUntil([&] { return tapeStop->getValue() == 0.0f && recorder.contains("vol end"); }, 3000));
         PluginHost::pump(100);
-        EXPECT_EQ(recorder.take(), (std::vector<juce::String> { "vol begin", "vol value 0.40", "vol end", "stop begin",
-                                                                "stop value 0.00", "stop end" }));
+        EXPECT_EQ(recorder.take(), (std::vector<juce::String> { "vol begin", "vol value 0.40", "stop begin",
+                                                                "stop value 0.00", "stop end", "vol end" }));
     }
 
     const auto lines = lastEditorTrace();

@@ -61,7 +61,7 @@ void ParameterSync::handleUiParamChange(const juce::var& payload)
         return;
 
     auto* parameter = found->second;
-    parameter->beginChangeGesture();
+    pageGesture.begin(*parameter);
     try
     {
         parameter->setValueNotifyingHost(parameter->convertTo0to1(toFloatSaturated(value)));
@@ -69,10 +69,14 @@ void ParameterSync::handleUiParamChange(const juce::var& payload)
     catch (...)
     {
         // An unbalanced gesture would leave the host's automation write latched.
-        parameter->endChangeGesture();
+        pageGesture.end();
         throw;
     }
-    parameter->endChangeGesture();
+    // A press or a release is a whole gesture; a drag's run stays one touch.
+    if (isMomentary(path))
+        pageGesture.end();
+    else
+        pageGesture.endWhenQuiet();
 
     lastSentValues[path] = plainValueOf(*parameter);
 

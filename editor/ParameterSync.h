@@ -6,6 +6,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "PageGesture.h"
+
 // Keeps the page's controls and the processor's parameters in step: page
 // changes go to the host as gestures, and a poll pushes to the page whatever
 // changed elsewhere (automation, state restores, the host's own controls).
@@ -39,4 +41,6 @@ private:
     std::unordered_map<juce::String, juce::RangedAudioParameter*> paramsById;
     std::unordered_map<juce::String, float> lastSentValues;
     std::set<juce::String> heldMomentaryPaths;
+    // Ends its open gesture when it goes, that is when the editor closes.
+    PageGesture pageGesture;
 };

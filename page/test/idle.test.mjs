@@ -62,36 +62,49 @@ test('the idle pulse runs only while shown and stops at the first level', async 
 });
 
 // Under a fake clock: the cells and the walk keep the pace of a cat stepped
-// on every display frame.
-test('the cat keeps 6 and 8 cells a second and walks 36 design pixels a second', async () => {
-  const { page } = await openPage(browser);
-  await page.clock.install();
-  await page.clock.pauseAt(Date.now() + 1000);
-  const cat = () => page.evaluate(() => {
-    const el = document.getElementById('buddy');
-    return { x: parseFloat(el.style.left), pos: el.style.backgroundPosition };
-  });
-  const cellsIn = async (ms) => {
-    let cells = 0;
-    let last = (await cat()).pos;
-    for (let t = 0; t < ms; t += 10) {
-      await page.clock.runFor(10);
-      const now = (await cat()).pos;
-      if (now !== last) cells++;
-      last = now;
-    }
-    return cells;
-  };
-  await page.evaluate(() => window.buddy.idle());
-  await page.clock.runFor(50);
-  const idleCells = await cellsIn(2000);
-  assert.ok(Math.abs(idleCells - 12) <= 1, `idle: 6 cells a second, ${idleCells} in 2 s`);
-  await page.evaluate(() => window.buddy.walk(-1));
-  await page.clock.runFor(50);
-  const x0 = (await cat()).x;
-  const cells = await cellsIn(2000);
-  const x1 = (await cat()).x;
-  assert.ok(Math.abs(cells - 16) <= 1, `walk: 8 cells a second, ${cells} in 2 s`);
-  assert.ok(Math.abs(x0 - x1 - 72) < 2, `walk: ${x0 - x1} design pixels in 2 s`);
-  await page.close();
+// on every display frame, at the smallest, the first and the largest window
+// sizes (the smaller the window, the longer the cat may sleep); a stall
+// moves it by 0.1 s of walking at most.
+test('the cat keeps 6 and 8 cells a second, walks 36 design pixels a second and a stall moves it 0.1 s worth', async (t) => {
+  for (const [width, height] of [[344, 192], [1376, 768], [2752, 1536]]) {
+    await t.test(`${width} x ${height}`, async () => {
+      const { page } = await openPage(browser, { width, height });
+      await page.clock.install();
+      await page.clock.pauseAt(Date.now() + 1000);
+      const cat = () => page.evaluate(() => {
+        const el = document.getElementById('buddy');
+        return { x: parseFloat(el.style.left), pos: el.style.backgroundPosition };
+      });
+      const cellsIn = async (ms) => {
+        let cells = 0;
+        let last = (await cat()).pos;
+        for (let t = 0; t < ms; t += 10) {
+          await page.clock.runFor(10);
+          const now = (await cat()).pos;
+          if (now !== last) cells++;
+          last = now;
+        }
+        return cells;
+      };
+      await page.evaluate(() => window.buddy.idle());
+      await page.clock.runFor(50);
+      const idleCells = await cellsIn(2000);
+      assert.ok(Math.abs(idleCells - 12) <= 1, `idle: 6 cells a second, ${idleCells} in 2 s`);
+      await page.evaluate(() => window.buddy.walk(-1));
+      await page.clock.runFor(50);
+      const x0 = (await cat()).x;
+      const cells = await cellsIn(2000);
+      const x1 = (await cat()).x;
+      assert.ok(Math.abs(cells - 16) <= 1, `walk: 8 cells a second, ${cells} in 2 s`);
+      assert.ok(Math.abs(x0 - x1 - 72) < 2, `walk: ${x0 - x1} design pixels in 2 s`);
+
+      // A 3 s stall in the middle of a sleep: the wake-up after it steps 0.1 s.
+      await page.clock.runFor(30);
+      const before = (await cat()).x;
+      await page.clock.fastForward(3000);
+      const after = (await cat()).x;
+      assert.ok(Math.abs(before - after - 3.6) < 1e-6, `a 3 s stall moved the cat ${before - after} design pixels`);
+      await page.close();
+    });
+  }
 });

@@ -303,6 +303,8 @@ TEST_F(EditorTest, PageValueChangesAreSnappedAppliedInAGestureAndTraced)
         const auto linesBefore = trace().size();
 
         engine->sendEvent("uiParamChange", c.payload);
+        // Closing ends the page's gesture without waiting for its quiet spell.
+        editor.reset();
 
         if (std::isnan(c.expectedPlain))
         {
@@ -320,29 +322,103 @@ TEST_F(EditorTest, PageValueChangesAreSnappedAppliedInAGestureAndTraced)
             EXPECT_EQ(trace().size(), linesBefore);
         else
             EXPECT_TRUE(lastTrace().matchesWildcard(c.expectedLine, false)) << lastTrace();
-        editor.reset();
         setPlain(volume, 0.85f);
         setPlain(repitch, 0.0f);
     }
 }
 
-TEST_F(EditorTest, AGestureIsClosedAndTheEventContainedWhenSettingTheValueThrows)
+// A drag on the page is a run of values with no release: the host sees one
+// touch per run, as its touch automation needs.
+TEST_F(EditorTest, ARunOfPageValuesIsOneGestureUntilQuietAnotherParameterOrClose)
+{
+    const juce::String drive = "/Morvantine/Tape_Drive";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<juce::String, juce::String>> sent; // path, value
+        std::vector<juce::String> beforeQuiet;                    // while the page is still within its quiet spell
+        std::vector<juce::String> afterQuiet;                     // what the quiet spell added
+    };
+    const std::vector<Case> cases = {
+        { "a run is one gesture, ended by quiet",
+          { { volume, "0.2" }, { volume, "0.3" }, { volume, "0.4" } },
+          { volume + " begin", volume + " = 0.20", volume + " = 0.30", volume + " = 0.40" },
+          { volume + " end" } },
+        { "another parameter's value ends it at once",
+          { { volume, "0.2" }, { drive, "0.5" }, { volume, "0.3" } },
+          { volume + " begin", volume + " = 0.20", volume + " end", drive + " begin", drive + " = 0.50", drive + " end",
+            volume + " begin", volume + " = 0.30" },
+          { volume + " end" } },
+        { "a momentary press ends it and stays a gesture of its own",
+          { { volume, "0.2" }, { tapeStop, "1" }, { tapeStop, "0" } },
+          { volume + " begin", volume + " = 0.20", volume + " end", tapeStop + " begin", tapeStop + " = 1.00",
+            tapeStop + " end", tapeStop + " begin", tapeStop + " = 0.00", tapeStop + " end" },
+          {} },
+        { "ignored and dropped values leave it open",
+          { { volume, "0.2" }, { bpm, "90" }, { volume, "1e999" }, { volume, "0.3" } },
+          { volume + " begin", volume + " = 0.20", volume + " = 0.30" },
+          { volume + " end" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        open();
+        std::vector<juce::String> events;
+        GestureRecorder volumeRecorder(param(volume), events);
+        GestureRecorder driveRecorder(param(drive), events);
+        GestureRecorder tapeRecorder(param(tapeStop), events);
+        for (const auto& [path, value] : c.sent)
+            sendParam(path, value);
+        EXPECT_EQ(events, c.beforeQuiet);
+
+        auto expected = c.beforeQuiet;
+        expected.insert(expected.end(), c.afterQuiet.begin(), c.afterQuiet.end());
+        EXPECT_TRUE(pumpUntil([&] { return events.size() >= expected.size(); }, 3000));
+        // Nothing more comes after the quiet spell, nor when the window closes.
+        pumpUntil([] { return false; }, PageGesture::quietMs + 100);
+        editor.reset();
+        EXPECT_EQ(events, expected);
+    }
+}
+
+TEST_F(EditorTest, ClosingTheEditorEndsTheOpenGestureAtOnce)
 {
     open();
-    GestureRecorder recorder(param(tapeStop));
-    recorder.throwOnValue = true;
-
-    sendParam(tapeStop, "1");
-
-    ASSERT_EQ(recorder.events.size(), 3u);
-    EXPECT_EQ(recorder.events.front(), tapeStop + " begin");
-    EXPECT_EQ(recorder.events.back(), tapeStop + " end");
-    EXPECT_EQ(lastTrace(), "[BRIDGE] exception in uiParamChange (ignored; state kept)");
-
-    // The editor carries on with the next event.
-    recorder.throwOnValue = false;
+    sendParam(volume, "0.2");
     sendParam(volume, "0.3");
-    EXPECT_EQ(lastTrace(), "[UI->DSP] path=/Morvantine/Volume value=0.3000");
+    GestureRecorder recorder(param(volume));
+    editor.reset();
+    EXPECT_EQ(recorder.events, std::vector<juce::String> { volume + " end" });
+    // The gesture's quiet spell died with the editor.
+    pumpUntil([] { return false; }, PageGesture::quietMs + 100);
+    EXPECT_EQ(recorder.events.size(), 1u);
+}
+
+TEST_F(EditorTest, AGestureIsClosedAndTheEventContainedWhenSettingTheValueThrows)
+{
+    // A momentary press, and a drag's value whose gesture would otherwise stay open.
+    for (const auto& path : { tapeStop, volume })
+    {
+        SCOPED_TRACE(path);
+        open();
+        GestureRecorder recorder(param(path));
+        recorder.throwOnValue = true;
+
+        sendParam(path, "1");
+
+        ASSERT_EQ(recorder.events.size(), 3u);
+        EXPECT_EQ(recorder.events.front(), path + " begin");
+        EXPECT_EQ(recorder.events.back(), path + " end");
+        EXPECT_EQ(lastTrace(), "[BRIDGE] exception in uiParamChange (ignored; state kept)");
+
+        // The editor carries on with the next event.
+        recorder.throwOnValue = false;
+        sendParam(repitch, "2");
+        EXPECT_EQ(lastTrace(), "[UI->DSP] path=/Morvantine/Repitch value=2.0000");
+        editor.reset();
+        EXPECT_EQ(recorder.events.size(), 3u);
+    }
 }
 
 TEST_F(EditorTest, MomentaryControlsHeldOnThePageAreReleasedOnCloseInPathOrder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,10 +19,15 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 } // namespace juce
 
 // Records a parameter's host notifications in order: "begin", "end" and
-// the plain value set, as text.
+// the plain value set, as text; into a log of its own or one shared by
+// several recorders.
 struct GestureRecorder : juce::AudioProcessorParameter::Listener
 {
-    explicit GestureRecorder(juce::RangedAudioParameter& p) : parameter(p) { parameter.addListener(this); }
+    explicit GestureRecorder(juce::RangedAudioParameter& p) : GestureRecorder(p, ownEvents) {}
+    GestureRecorder(juce::RangedAudioParameter& p, std::vector<juce::String>& log) : parameter(p), events(log)
+    {
+        parameter.addListener(this);
+    }
     ~GestureRecorder() override { parameter.removeListener(this); }
 
     void parameterValueChanged(int, float newValue) override
@@ -37,7 +43,8 @@ struct GestureRecorder : juce::AudioProcessorParameter::Listener
     }
 
     juce::RangedAudioParameter& parameter;
-    std::vector<juce::String> events;
+    std::vector<juce::String> ownEvents;
+    std::vector<juce::String>& events;
     bool throwOnValue = false;
 };
 
@@ -150,6 +157,21 @@ protected:
         while (juce::dispatchNextMessageOnSystemQueue(true))
         {
         }
+    }
+
+    // Runs the message loop, timers included, until the condition holds or
+    // the time is up.
+    static bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + juce::uint32(timeoutMs);
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return false;
+            pump();
+            juce::Thread::sleep(5);
+        }
+        return true;
     }
 
     juce::File folder;

@@ -134,6 +134,11 @@ const X_MAX = 2692 - CELL * SCALE - (CELL * (1 - SCALE)) / 2;
 const IDLE_FPS = 6;
 const WALK_FPS = 8;
 const STRIP_FACING = { idle: -1, idle2: 1, walk: -1 };
+// A frame's step is at most this long, so a stalled or hidden window moves
+// the cat by no more than 0.1 s of walking, whatever the window's size.
+const MAX_STEP_S = 0.1;
+// Timers fire a little late; a sleep leaves this much of a step for that.
+const WAKE_SLACK_S = 0.02;
 
 // The cat changes its picture a few times a second and moves by a screen
 // pixel a few dozen times a second while walking: the page sleeps between
@@ -191,7 +196,9 @@ export function setupCat() {
     if (cat.auto) ms = Math.min(ms, cat.until - now + 1);
     if (cat.mode === 'walk' && cat.speed > 0) {
       const screenPx = cat.speed * uiScale * (window.devicePixelRatio || 1);
-      ms = Math.min(ms, 1000 / screenPx);
+      // In a small window a screen pixel takes longer than a step: the cat
+      // then wakes every step and moves by less than a pixel.
+      ms = Math.min(ms, 1000 / screenPx, (MAX_STEP_S - WAKE_SLACK_S) * 1000);
     }
     return Math.max(0, ms);
   }
@@ -200,8 +207,7 @@ export function setupCat() {
     if (document.hidden || frame || wake) return;
     const ms = nextChange(now);
     if (ms === Infinity) return;
-    // A sleep stands for the frames it skipped; only a stall (a hidden or
-    // busy window) is held to 0.1 s of walking.
+    // A sleep stands for the frames it skipped.
     slept = ms / 1000;
     const id = setTimeout(() => {
       // Only the latest wake-up steps: one cat, one pace.
@@ -230,7 +236,11 @@ export function setupCat() {
   // timer that ends a sleep; the change shows in the next frame either way.
   function step(now) {
     frame = 0;
-    const dt = Math.min((now - cat.last) / 1000, Math.max(0.1, slept + 0.05));
+    // A walking cat never sleeps beyond a step. A sitting one sleeps a whole
+    // cell (1/6 s) and moves nothing, so its step may be that cell: without
+    // it the cell would come a wake-up late.
+    const maxStep = cat.mode === 'walk' ? MAX_STEP_S : Math.max(MAX_STEP_S, slept + WAKE_SLACK_S);
+    const dt = Math.min((now - cat.last) / 1000, maxStep);
     slept = 0;
     cat.last = now;
     cat.acc += dt;

@@ -24,31 +24,48 @@ const juce::String pageRoot = "morvantine://app/";
 int inspectorPort = 0;
 juce::File scratchFolder;
 
-// Host-side record of what the plug-in reported for one parameter.
+// Host-side record of what the plug-in reported for its parameters, in
+// order; each event is the parameter's tag followed by "begin", "end" or the
+// normalised value.
 struct HostRecorder : juce::AudioProcessorParameter::Listener
 {
-    explicit HostRecorder(juce::AudioProcessorParameter& p) : parameter(p) { parameter.addListener(this); }
-    ~HostRecorder() override { parameter.removeListener(this); }
+    HostRecorder(std::vector<std::pair<juce::AudioProcessorParameter*, juce::String>> watchedWithTags)
+        : watched(std::move(watchedWithTags))
+    {
+        for (auto& [parameter, tag] : watched)
+            parameter->addListener(this);
+    }
+    ~HostRecorder() override
+    {
+        for (auto& [parameter, tag] : watched)
+            parameter->removeListener(this);
+    }
 
-    void parameterValueChanged(int, float value) override
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        events.push_back("value " + juce::String(value, 2));
-    }
-    void parameterGestureChanged(int, bool starting) override
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        events.push_back(starting ? "begin" : "end");
-    }
+    void parameterValueChanged(int index, float value) override { add(index, "value " + juce::String(value, 2)); }
+    void parameterGestureChanged(int index, bool starting) override { add(index, starting ? "begin" : "end"); }
     std::vector<juce::String> take()
     {
         const std::lock_guard<std::mutex> lock(mutex);
         return std::exchange(events, {});
     }
+    bool contains(const juce::String& event)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
 
-    juce::AudioProcessorParameter& parameter;
+    std::vector<std::pair<juce::AudioProcessorParameter*, juce::String>> watched;
     std::mutex mutex;
     std::vector<juce::String> events;
+
+private:
+    void add(int index, const juce::String& what)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (auto& [parameter, tag] : watched)
+            if (parameter->getParameterIndex() == index)
+                events.push_back(tag + " " + what);
+    }
 };
 
 // Lines written by the most recent editor (the host makes and drops one view
@@ -188,21 +205,36 @@ TEST(EditorEndToEnd, FaceplateRoundTripsBetweenHostAndPage)
                   juce::String::fromUTF8("v2.7.9 \xc2\xb7 DSP c8d7f97c \xc2\xb7 build 20261017220652"));
     }
 
-    // A value set on the page moves the host's parameter inside one gesture, and is not echoed.
+    // A drag on the page (a run of values) moves the host's parameter inside
+    // one gesture, which ends once the page is quiet, and is not echoed.
     {
-        HostRecorder recorder(*volume);
-        ASSERT_TRUE(page.evaluate("window.onParamChange('" + volumePath + "', 0.25); true").has_value());
+        HostRecorder recorder({ { volume, "vol" } });
+        ASSERT_TRUE(page.evaluate("[0.21, 0.22, 0.23, 0.24, 0.25].forEach(function(v){window.onParamChange('"
+                                  + volumePath + "', v);}); true")
+                        .has_value());
         ASSERT_TRUE(pumpUntil([&] { return std::abs(volume->getValue() - 0.25f) < 1e-6f; }, 3000))
             << volume->getValue();
         ASSERT_TRUE(pumpUntil([&] { return lastEditorTrace().contains("[UI->DSP] path=/Morvantine/Volume value=0.2500"); },
                               3000));
+        ASSERT_TRUE(pumpUntil([&] { return recorder.contains("vol end"); }, 3000));
         PluginHost::pump(200);
-        const auto events = recorder.take();
-        ASSERT_GE(events.size(), 3u);
-        EXPECT_EQ(events.front(), "begin");
-        EXPECT_EQ(events.back(), "end");
-        EXPECT_NE(std::find(events.begin(), events.end(), "value 0.25"), events.end());
+        EXPECT_EQ(recorder.take(), (std::vector<juce::String> { "vol begin", "vol value 0.21", "vol value 0.22",
+                                                                "vol value 0.23", "vol value 0.24", "vol value 0.25",
+                                                                "vol end" }));
         EXPECT_EQ(countStartingWith(lastEditorTrace(), "[DSP->UI] path=/Morvantine/Volume"), 0);
+    }
+
+    // A value for another parameter ends the run at once.
+    {
+        auto* drive = findParameter(*plugin, "/Morvantine/Tape_Drive");
+        ASSERT_NE(drive, nullptr);
+        HostRecorder recorder({ { volume, "vol" }, { drive, "drive" } });
+        ASSERT_TRUE(page.evaluate("window.onParamChange('" + volumePath
+                                  + "', 0.3); window.onParamChange('/Morvantine/Tape_Drive', 0.6); true")
+                        .has_value());
+        ASSERT_TRUE(pumpUntil([&] { return recorder.contains("drive end"); }, 3000));
+        EXPECT_EQ(recorder.take(), (std::vector<juce::String> { "vol begin", "vol value 0.30", "vol end", "drive begin",
+                                                                "drive value 0.60", "drive end" }));
     }
 
     // Host automation reaches the page within a few timer ticks.
@@ -227,19 +259,20 @@ TEST(EditorEndToEnd, FaceplateRoundTripsBetweenHostAndPage)
     EXPECT_TRUE(pumpUntil([&] { return saveScreenshot(shot) && looksPainted(shot, editorArea); }, 30000))
         << shot.getFullPathName();
 
-    // Closing while the page holds Tape Stop releases it.
+    // Closing in the middle of a drag ends its gesture at once, and closing
+    // while the page holds Tape Stop releases it.
     {
         ASSERT_TRUE(page.evaluate("window.onParamChange('" + tapeStopPath + "', 1); true").has_value());
         ASSERT_TRUE(pumpUntil([&] { return tapeStop->getValue() == 1.0f; }, 3000));
-        HostRecorder recorder(*tapeStop);
+        HostRecorder recorder({ { tapeStop, "stop" }, { volume, "vol" } });
+        ASSERT_TRUE(page.evaluate("window.onParamChange('" + volumePath + "', 0.4); true").has_value());
+        ASSERT_TRUE(pumpUntil([&] { return recorder.contains("vol value 0.40"); }, 3000));
         window.clearContentComponent();
         editor.reset();
-        ASSERT_TRUE(pumpUntil([&] { return tapeStop->getValue() == 0.0f; }, 3000));
+        ASSERT_TRUE(pumpUntil([&] { return tapeStop->getValue() == 0.0f && recorder.contains("vol end"); }, 3000));
         PluginHost::pump(100);
-        const auto events = recorder.take();
-        ASSERT_GE(events.size(), 3u);
-        EXPECT_EQ(events.front(), "begin");
-        EXPECT_EQ(events.back(), "end");
+        EXPECT_EQ(recorder.take(), (std::vector<juce::String> { "vol begin", "vol value 0.40", "stop begin",
+                                                                "stop value 0.00", "stop end", "vol end" }));
     }
 
     const auto lines = lastEditorTrace();

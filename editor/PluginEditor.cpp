@@ -173,12 +173,8 @@ WebViewOptions MVTAudioProcessorEditor::createWebOptions()
                            [this](juce::var payload) {
                                guardBridgeEvent("uiJsError", [&] { handleUiJsError(payload); });
                            })
-        .withEventListener("uiReady",
-                           [this](juce::var payload) {
-                               guardBridgeEvent("uiReady", [&] { handleUiReady(payload); });
-                           })
-        .withEventListener("uiWantsKeys", [this](juce::var payload) {
-            guardBridgeEvent("uiWantsKeys", [&] { handleUiWantsKeys(payload); });
+        .withEventListener("uiReady", [this](juce::var payload) {
+            guardBridgeEvent("uiReady", [&] { handleUiReady(payload); });
         });
 }
 
@@ -293,14 +289,6 @@ void MVTAudioProcessorEditor::handleUiReady(const juce::var&)
     writeTrace("[UI READY] full state sync sent (" + juce::String(parameterSync.pushedParamCount())
                + " params; BPM host-only), build info " + buildText
                + (splashPlays ? ", splash plays (first open)" : ", splash skipped (setSplash false)"));
-}
-
-// The page says when it needs the keyboard (a menu open, typing in its
-// terminal); otherwise a key it does not use goes on to the host.
-void MVTAudioProcessorEditor::handleUiWantsKeys(const juce::var& payload)
-{
-    if (webView != nullptr)
-        webView->getBackend().setPageKeepsKeys(bool(payload.getProperty("wanted", false)));
 }
 
 void MVTAudioProcessorEditor::logProbeResult(juce::Component::SafePointer<MVTAudioProcessorEditor> editor,

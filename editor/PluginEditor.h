@@ -53,7 +53,6 @@ private:
 
     WebViewOptions createWebOptions();
     void handleUiReady(const juce::var& payload);
-    void handleUiWantsKeys(const juce::var& payload);
     void writeEditorLine(const std::optional<juce::String>& engineVersion);
     bool followScreenPresence();
     void guardBridgeEvent(const juce::String& eventId, const std::function<void()>& handler);

@@ -183,7 +183,6 @@ public:
     }
 
     bool isAvailable() const { return connected; }
-    void setPageKeepsKeys(bool keeps) { pageKeepsKeys = keeps; }
     void setOnScreen(bool onScreen) { send(MessageType::visibility, 0, { onScreen ? "1" : "0" }); }
     int getHelperProcessId() const { return connected ? static_cast<int>(helperPid) : -1; }
 
@@ -229,8 +228,7 @@ private:
                     break;
 
                 case MessageType::unhandledKey:
-                    if (! pageKeepsKeys)
-                        forwardKeyToHostWindow(container.getPeer(), m.field(0) == "press",
+                    forwardKeyToHostWindow(container.getPeer(), m.field(0) == "press",
                                                static_cast<unsigned>(std::stoul(m.field(1))),
                                                static_cast<unsigned>(std::stoul(m.field(2))));
                     break;
@@ -383,7 +381,6 @@ private:
     std::unique_ptr<HelperConnection> connection;
     bool connected = false;
     bool engineReported = false;
-    bool pageKeepsKeys = false;
 
     std::map<std::uint32_t, EvaluationCallback> pendingEvaluations;
     std::uint32_t nextEvaluationId = 1;
@@ -436,11 +433,6 @@ void LinuxWebViewBackend::evaluateJavascript(const juce::String& script, Evaluat
 bool LinuxWebViewBackend::isAvailable() const
 {
     return impl->isAvailable();
-}
-
-void LinuxWebViewBackend::setPageKeepsKeys(bool keeps)
-{
-    impl->setPageKeepsKeys(keeps);
 }
 
 void LinuxWebViewBackend::setOnScreen(bool onScreen)

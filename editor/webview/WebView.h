@@ -88,9 +88,6 @@ public:
     virtual void evaluateJavascript(const juce::String& script, EvaluationCallback callback) = 0;
     // False when the engine could not be started (the view then stays empty).
     virtual bool isAvailable() const = 0;
-    // While the page keeps keys (typing in a field, a menu open), a key it
-    // leaves alone is not passed on to the host's window.
-    virtual void setPageKeepsKeys(bool) {}
     // A page that is not on screen stops painting and animating.
     virtual void setOnScreen(bool) {}
 };

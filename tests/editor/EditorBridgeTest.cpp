@@ -66,20 +66,6 @@ TEST_F(EditorTest, TheEditorLineWaitsForTheEnginesOwnAnswerAndStaysFirst)
         << trace()[3];
 }
 
-TEST_F(EditorTest, ThePageSaysWhenItKeepsTheKeyboard)
-{
-    open();
-    EXPECT_FALSE(engine->pageKeepsKeys);
-    for (const auto& [payload, keeps] : { std::pair { "{\"wanted\":true}", true }, std::pair { "{\"wanted\":false}", false },
-                                          std::pair { "{\"wanted\":1}", true }, std::pair { "{}", false },
-                                          std::pair { "null", false } })
-    {
-        engine->sendEvent("uiWantsKeys", payload);
-        EXPECT_EQ(engine->pageKeepsKeys, keeps) << payload;
-    }
-    EXPECT_EQ(countStartingWith(trace(), "[BRIDGE]"), 0);
-}
-
 TEST_F(EditorTest, UntilThePagePaintsTheViewShowsThePagesOwnBackground)
 {
     open();
@@ -125,8 +111,11 @@ TEST_F(EditorTest, WebOptionsCarryTheBridgeScriptListenersAndThisBuildsDataFolde
     EXPECT_EQ(options.userDataFolder,
               folder.getChildFile("data/Thessalind/Morvantine/WebView2/2.7.9-20261017220652"));
     EXPECT_FALSE(options.userDataFolder.exists()); // handed over, not created
-    for (const char* id : { "uiParamChange", "uiJsError", "uiReady" })
-        EXPECT_EQ(options.eventListeners.count(juce::Identifier(id)), 1u) << id;
+    std::vector<juce::String> listened;
+    for (const auto& listener : options.eventListeners)
+        listened.push_back(listener.first.toString());
+    std::sort(listened.begin(), listened.end());
+    EXPECT_EQ(listened, (std::vector<juce::String> { "uiJsError", "uiParamChange", "uiReady" }));
 }
 
 TEST_F(EditorTest, TracePrefixIsTheProcessorsAddressTailSharedByItsEditors)

@@ -301,18 +301,20 @@ TEST(EditorEndToEnd, StaysOutOfTheHostsWay)
         xinput::releaseButton();
         PluginHost::pump(300);
         xinput::tapKey("space");
-        EXPECT_TRUE(pumpUntil([&] { return keys.count("space") == 1; }, 3000)) << keys.count("space");
+        EXPECT_TRUE(pumpUntil([&] { return keys.presses("space") == 1; }, 3000)) << keys.presses("space");
 
-        // While the page keeps the keyboard (a menu, its terminal), nothing goes on.
-        ASSERT_TRUE(page.evaluate("window.uiWantsKeys(true); true").has_value());
-        PluginHost::pump(300);
+        // Escape is the page's while its machine list is open, and only Escape.
+        const juce::String listOpen = "document.getElementById('tapemachine').classList.contains('open')";
+        ASSERT_TRUE(page.evaluate("document.querySelector('#tapemachine .menu-btn').click(); true").has_value());
+        ASSERT_TRUE(page.evaluate(listOpen).value_or(false));
         xinput::tapKey("space");
-        PluginHost::pump(1000);
-        EXPECT_EQ(keys.count("space"), 1);
-        ASSERT_TRUE(page.evaluate("window.uiWantsKeys(false); true").has_value());
-        PluginHost::pump(300);
-        xinput::tapKey("space");
-        EXPECT_TRUE(pumpUntil([&] { return keys.count("space") == 2; }, 3000)) << keys.count("space");
+        EXPECT_TRUE(pumpUntil([&] { return keys.presses("space") == 2; }, 3000)) << keys.presses("space");
+        xinput::tapKey("Escape");
+        EXPECT_TRUE(pumpUntil([&] { return ! page.evaluate(listOpen).value_or(true); }, 3000));
+        PluginHost::pump(500);
+        EXPECT_EQ(keys.presses("Escape"), 0);
+        xinput::tapKey("Escape");
+        EXPECT_TRUE(pumpUntil([&] { return keys.presses("Escape") == 1; }, 3000)) << keys.presses("Escape");
     }
 
     // The corner: the aspect is held while dragging, and the end of the drag

@@ -102,6 +102,7 @@ public:
         // are dropped without being called.
         self.reset();
         pendingEvaluations.clear();
+        releaseKeysHeldAtHost();
         removeEmbedded();
         connection.reset();
         endHelper(helperPid);
@@ -228,9 +229,17 @@ private:
                     break;
 
                 case MessageType::unhandledKey:
-                    forwardKeyToHostWindow(container.getPeer(), m.field(0) == "press",
-                                               static_cast<unsigned>(std::stoul(m.field(1))),
-                                               static_cast<unsigned>(std::stoul(m.field(2))));
+                    passKeyPressOn(static_cast<unsigned>(std::stoul(m.field(0))),
+                                   static_cast<unsigned>(std::stoul(m.field(1))), m.field(2) == "1");
+                    break;
+
+                case MessageType::keyReleased:
+                    passKeyReleaseOn(static_cast<unsigned>(std::stoul(m.field(0))),
+                                     static_cast<unsigned>(std::stoul(m.field(1))));
+                    break;
+
+                case MessageType::keyboardLost:
+                    releaseKeysHeldAtHost();
                     break;
 
                 case MessageType::resourceRequest:
@@ -287,6 +296,39 @@ private:
             else if (m.type == MessageType::navigationRequest)
                 send(MessageType::navigationReply, m.id, { "0" });
         }
+    }
+
+    // A key press the page left alone goes on to the host's window, and the
+    // release follows it there (the editor may have left that window by
+    // then): when the key is up already, at once.
+    void passKeyPressOn(unsigned keycode, unsigned modifierState, bool stillDown)
+    {
+        const auto hostWindow = hostWindowOf(container.getPeer());
+        sendKeyToHostWindow(hostWindow, true, keycode, modifierState);
+        if (stillDown)
+            keysHeldAtHost[keycode] = { hostWindow, modifierState };
+        else
+            sendKeyToHostWindow(hostWindow, false, keycode, modifierState);
+    }
+
+    // Only the release of a press that went on: the host never sees a
+    // release without its press (the Escape that closed the page's list).
+    void passKeyReleaseOn(unsigned keycode, unsigned modifierState)
+    {
+        const auto held = keysHeldAtHost.find(keycode);
+        if (held == keysHeldAtHost.end())
+            return;
+        sendKeyToHostWindow(held->second.hostWindow, false, keycode, modifierState);
+        keysHeldAtHost.erase(held);
+    }
+
+    // The release of a key held now will not come this way (the keyboard
+    // went to another window, the view or its engine is gone): the host gets
+    // it at once rather than a key stuck down.
+    void releaseKeysHeldAtHost()
+    {
+        for (const auto& [keycode, held] : std::exchange(keysHeldAtHost, {}))
+            sendKeyToHostWindow(held.hostWindow, false, keycode, held.modifierState);
     }
 
     void completeEvaluation(const Message& m)
@@ -349,6 +391,7 @@ private:
         if (! connected)
             return;
         connected = false;
+        releaseKeysHeldAtHost();
         removeEmbedded();
         if (waitpid(helperPid, nullptr, WNOHANG) == helperPid)
             helperPid = -1;
@@ -381,6 +424,13 @@ private:
     std::unique_ptr<HelperConnection> connection;
     bool connected = false;
     bool engineReported = false;
+
+    struct HeldKey
+    {
+        unsigned long hostWindow; // where the press went
+        unsigned modifierState;
+    };
+    std::map<unsigned, HeldKey> keysHeldAtHost;
 
     std::map<std::uint32_t, EvaluationCallback> pendingEvaluations;
     std::uint32_t nextEvaluationId = 1;

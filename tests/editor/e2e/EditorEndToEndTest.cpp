@@ -291,17 +291,22 @@ TEST(EditorEndToEnd, StaysOutOfTheHostsWay)
         PluginHost::pump(1000);
     }
 
-    // A key the page does not use reaches the host's window after a click on the faceplate.
-    {
-        xinput::ForwardedKeys keys(static_cast<unsigned long>(reinterpret_cast<juce::pointer_sized_uint>(
-            window.getPeer()->getNativeHandle())));
+    // A key the page does not use reaches the host's window after a click on
+    // the faceplate, its release too; a release goes on only after its press.
+    xinput::ForwardedKeys keys(
+        static_cast<unsigned long>(reinterpret_cast<juce::pointer_sized_uint>(window.getPeer()->getNativeHandle())));
+    const auto clickFaceplate = [&] {
         const auto area = editor->getScreenBounds();
         xinput::moveTo(area.getX() + area.getWidth() / 2, area.getY() + area.getHeight() / 2);
         xinput::pressButton();
         xinput::releaseButton();
         PluginHost::pump(300);
+    };
+    {
+        clickFaceplate();
         xinput::tapKey("space");
-        EXPECT_TRUE(pumpUntil([&] { return keys.presses("space") == 1; }, 3000)) << keys.presses("space");
+        EXPECT_TRUE(pumpUntil([&] { return keys.presses("space") == 1 && keys.releases("space") == 1; }, 3000))
+            << keys.presses("space") << " presses, " << keys.releases("space") << " releases";
 
         // Escape is the page's while its machine list is open, and only Escape.
         const juce::String listOpen = "document.getElementById('tapemachine').classList.contains('open')";
@@ -313,8 +318,22 @@ TEST(EditorEndToEnd, StaysOutOfTheHostsWay)
         EXPECT_TRUE(pumpUntil([&] { return ! page.evaluate(listOpen).value_or(true); }, 3000));
         PluginHost::pump(500);
         EXPECT_EQ(keys.presses("Escape"), 0);
+        EXPECT_EQ(keys.releases("Escape"), 0);
         xinput::tapKey("Escape");
-        EXPECT_TRUE(pumpUntil([&] { return keys.presses("Escape") == 1; }, 3000)) << keys.presses("Escape");
+        EXPECT_TRUE(pumpUntil([&] { return keys.presses("Escape") == 1 && keys.releases("Escape") == 1; }, 3000))
+            << keys.presses("Escape") << " presses, " << keys.releases("Escape") << " releases";
+
+        // Held when the keyboard goes to another window: released at once,
+        // and the real release, which comes elsewhere, adds nothing.
+        xinput::pressKey("space");
+        ASSERT_TRUE(pumpUntil([&] { return keys.presses("space") == 3; }, 3000)) << keys.presses("space");
+        EXPECT_EQ(keys.releases("space"), 2);
+        xinput::moveTo(1590, 990);
+        xinput::focusRoot();
+        EXPECT_TRUE(pumpUntil([&] { return keys.releases("space") == 3; }, 3000)) << keys.releases("space");
+        xinput::releaseKey("space");
+        PluginHost::pump(500);
+        EXPECT_EQ(keys.releases("space"), 3);
     }
 
     // The corner: the aspect is held while dragging, and the end of the drag
@@ -367,8 +386,19 @@ TEST(EditorEndToEnd, StaysOutOfTheHostsWay)
         EXPECT_EQ(countStartingWith(lastEditorTrace(), "[LINK]"), 1);
     }
 
-    window.clearContentComponent();
-    editor.reset();
+    // Held when the editor closes: the host gets its release all the same.
+    {
+        clickFaceplate();
+        const int pressed = keys.presses("space");
+        xinput::pressKey("space");
+        ASSERT_TRUE(pumpUntil([&] { return keys.presses("space") == pressed + 1; }, 3000));
+        window.clearContentComponent();
+        editor.reset();
+        EXPECT_TRUE(pumpUntil([&] { return keys.releases("space") == pressed + 1; }, 3000))
+            << keys.releases("space") << " releases after " << pressed + 1 << " presses";
+        xinput::releaseKey("space");
+    }
+
     EXPECT_TRUE(pumpUntil([] { return descendants().empty(); }, 10000)) << descendants().size() << " processes left";
     plugin->releaseResources();
 }

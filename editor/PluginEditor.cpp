@@ -30,6 +30,8 @@ juce::String webRuntimeVersionText(const std::optional<juce::String>& version)
     return version.has_value() ? *version : juce::String("not installed / unavailable");
 }
 
+const juce::String runtimeNotYetKnown = "unknown (editor closed before the engine answered)";
+
 juce::String primaryDisplayScaleText()
 {
     double scale = 1.0;
@@ -81,8 +83,9 @@ MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor, E
                                            std::move(platform.browserLauncher));
     // The engine's version arrives with its first answer (the engine starts
     // in its own process; nothing here waits for it), and before any page
-    // load, so this stays the editor's first line.
-    webView->whenEngineStarted([this](const std::optional<juce::String>& version) { writeEditorLine(version); });
+    // load; lines written before it wait, so this stays the editor's first.
+    webView->whenEngineStarted(
+        [this](const std::optional<juce::String>& version) { writeEditorLine(webRuntimeVersionText(version)); });
     webView->onExternalLinkOpened = [this](const juce::String& url) { logLinkOpened(url); };
     webView->pageLoadFilter = [this](const juce::String& url) { return allowPageLoad(url); };
     addAndMakeVisible(*webView);
@@ -122,6 +125,9 @@ MVTAudioProcessorEditor::~MVTAudioProcessorEditor()
 {
     stopTimer();
 
+    if (! editorLineWritten)
+        writeEditorLine(runtimeNotYetKnown);
+
     parameterSync.releaseHeldMomentaries();
 
     cornerGrip.reset();
@@ -129,16 +135,22 @@ MVTAudioProcessorEditor::~MVTAudioProcessorEditor()
     setConstrainer(nullptr);
 }
 
-void MVTAudioProcessorEditor::writeEditorLine(const std::optional<juce::String>& engineVersion)
+void MVTAudioProcessorEditor::writeEditorLine(const juce::String& runtimeText)
 {
-    writeTrace("[EDITOR] constructed; WebView2 runtime " + webRuntimeVersionText(engineVersion)
-               + "; primary display scale " + displayScaleText + "; build " + BuildIdentity::version + "-"
-               + BuildIdentity::buildStamp);
+    editorLineWritten = true;
+    writeTrace("[EDITOR] constructed; WebView2 runtime " + runtimeText + "; primary display scale " + displayScaleText
+               + "; build " + BuildIdentity::version + "-" + BuildIdentity::buildStamp);
+    for (const auto& line : std::exchange(linesBeforeEditorLine, {}))
+        writeTrace(line);
 }
 
 void MVTAudioProcessorEditor::writeTrace(const juce::String& text)
 {
-    if (traceLog != nullptr)
+    if (traceLog == nullptr)
+        return;
+    if (! editorLineWritten)
+        linesBeforeEditorLine.add(text);
+    else
         traceLog->logMessage(tracePrefix + text);
 }
 

@@ -48,22 +48,45 @@ TEST_F(EditorTest, OpeningWritesTheEditorLineThenLoadsAndServesThePageOnce)
 
 TEST_F(EditorTest, TheEditorLineWaitsForTheEnginesOwnAnswerAndStaysFirst)
 {
-    // A cold engine answers after the constructor has returned: nothing waits for it.
+    // A cold engine answers after the constructor has returned: nothing waits
+    // for it, and what the editor writes meanwhile (a host's size) follows the line.
     editor = makeEditor(*processor, true);
+    editor->setSize(1000, 700);
     EXPECT_TRUE(trace().empty());
     engine->start(juce::String("WebKitGTK 2.50.1"));
     engine->start(juce::String("twice"));
     const auto lines = trace();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_TRUE(lines[0].startsWith("[EDITOR] constructed; WebView2 runtime WebKitGTK 2.50.1; primary display scale "))
         << lines[0];
-    EXPECT_TRUE(lines[1].startsWith("[PAGE] load #1 ")) << lines[1];
+    EXPECT_TRUE(lines[1].startsWith("[SIZE] host size 1000x700 ")) << lines[1];
+    EXPECT_TRUE(lines[2].startsWith("[PAGE] load #1 ")) << lines[2];
+    editor.reset();
 
-    editor = makeEditor(*processor, true);
-    engine->start(std::nullopt);
-    ASSERT_GT(trace().size(), 3u);
-    EXPECT_TRUE(trace()[3].startsWith("[EDITOR] constructed; WebView2 runtime not installed / unavailable;"))
-        << trace()[3];
+    // No engine, and an editor closed before its engine answered: each still
+    // writes its line, first.
+    struct Case
+    {
+        bool engineAnswers;
+        juce::String runtimeText;
+    };
+    for (const auto& [engineAnswers, runtimeText] :
+         { Case { true, "not installed / unavailable" },
+           Case { false, "unknown (editor closed before the engine answered)" } })
+    {
+        const auto before = trace().size();
+        editor = makeEditor(*processor, true);
+        editor->setSize(1000, 700);
+        if (engineAnswers)
+            engine->start(std::nullopt);
+        editor.reset();
+        const auto after = trace();
+        ASSERT_GE(after.size(), before + 2) << runtimeText;
+        EXPECT_TRUE(after[before].startsWith("[EDITOR] constructed; WebView2 runtime " + runtimeText + "; primary "
+                                             "display scale "))
+            << after[before];
+        EXPECT_TRUE(after[before + 1].startsWith("[SIZE] host size 1000x700 ")) << after[before + 1];
+    }
 }
 
 TEST_F(EditorTest, UntilThePagePaintsTheViewShowsThePagesOwnBackground)

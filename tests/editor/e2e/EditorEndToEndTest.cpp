@@ -247,6 +247,20 @@ TEST(EditorEndToEnd, FaceplateRoundTripsBetweenHostAndPage)
     for (const char* unwanted : { "[UI JS ERROR]", "[BRIDGE]", "[LOOP GUARD]", "[SIZE]", "[LINK]" })
         EXPECT_EQ(countStartingWith(lines, unwanted), 0) << unwanted << "\n" << lines.joinIntoString("\n");
 
+    // An editor closed at once, before its engine has answered, still writes
+    // its first line, and leaves no process behind.
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> closedAtOnce(plugin->createEditorIfNeeded());
+        ASSERT_NE(closedAtOnce, nullptr);
+        closedAtOnce.reset();
+        const auto closedLines = lastEditorTrace();
+        ASSERT_EQ(closedLines.size(), 1) << closedLines.joinIntoString("\n");
+        EXPECT_TRUE(closedLines[0].startsWith("[EDITOR] constructed; WebView2 runtime unknown (editor closed before the "
+                                              "engine answered); primary display scale "))
+            << closedLines[0];
+        EXPECT_TRUE(pumpUntil([] { return descendants().empty(); }, 10000)) << descendants().size() << " processes left";
+    }
+
     plugin->releaseResources();
 }
 

@@ -7,6 +7,7 @@
 #include "EditorData.h"
 #include "X11Windows.h"
 #include "LogFolder.h"
+#include "LogText.h"
 #include "PageScripts.h"
 #include "WebDataFolder.h"
 
@@ -22,6 +23,16 @@ constexpr int timerIntervalMs = 33;
 constexpr int offScreenIntervalMs = 500;
 constexpr int pageLoadCap = 3;
 constexpr int uiReadyCap = 3;
+
+// A page error's message and source are cut to this many characters (the
+// bridge sends at most one more, so the cut shows here).
+constexpr int maxErrorTextLength = 1024;
+// Any other text from the page (a path, an address) is cut with its line, so
+// a page cannot hold the message thread writing megabytes or fill the disk.
+constexpr int maxTraceLineLength = 4 * maxErrorTextLength;
+// The page's events are a few hundred bytes; only a page that goes around
+// the bridge sends more.
+constexpr std::size_t maxPageEventBytes = 64 * 1024;
 
 // The trace line keeps the wording of the Windows build, whose engine was
 // WebView2; here the version is the one the engine reports when it starts.
@@ -72,7 +83,7 @@ MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor, E
           return c.isShowing() && isPeerWindowViewable(c.getPeer());
       })
 {
-    traceLog = openLogFile("ui_trace.log", "Morvantine UI<->DSP trace");
+    traceLog = openLogFile("ui_trace.log", "Morvantine UI<->DSP trace", LogGrowth::boundedWhileOpen);
 
     const auto address = juce::String::toHexString(juce::int64(reinterpret_cast<juce::pointer_sized_uint>(&processorRef)));
     tracePrefix = "[ed " + address.getLastCharacters(6) + "] ";
@@ -148,10 +159,11 @@ void MVTAudioProcessorEditor::writeTrace(const juce::String& text)
 {
     if (traceLog == nullptr)
         return;
+    const auto line = cutForLog(text, maxTraceLineLength);
     if (! editorLineWritten)
-        linesBeforeEditorLine.add(text);
+        linesBeforeEditorLine.add(line);
     else
-        traceLog->logMessage(tracePrefix + text);
+        traceLog->logMessage(tracePrefix + line);
 }
 
 //==============================================================================
@@ -164,6 +176,7 @@ WebViewOptions MVTAudioProcessorEditor::createWebOptions()
     return WebViewOptions {}
         .withUserDataFolder(getWebViewDataFolder())
         .withBackgroundColour(juce::Colour(pageBackgroundArgb))
+        .withMaxEventPayloadBytes(maxPageEventBytes)
         .withNativeIntegrationEnabled(true)
         .withKeepPageLoadedWhenBrowserIsHidden()
         .withResourceProvider([this](const juce::String& path) -> std::optional<WebResource> {
@@ -250,8 +263,8 @@ void MVTAudioProcessorEditor::guardBridgeEvent(const juce::String& eventId, cons
 
 void MVTAudioProcessorEditor::handleUiJsError(const juce::var& payload)
 {
-    const auto message = payload.getProperty("message", juce::var()).toString();
-    const auto source = payload.getProperty("source", juce::var()).toString();
+    const auto message = cutForLog(payload.getProperty("message", juce::var()).toString(), maxErrorTextLength);
+    const auto source = cutForLog(payload.getProperty("source", juce::var()).toString(), maxErrorTextLength);
     const int line = toIntSaturated(payload.getProperty("line", 0));
 
     auto text = "[UI JS ERROR] " + message;

@@ -15,12 +15,21 @@
     window.__JUCE__.backend.emitEvent(eventId, payload);
   }
 
+  // The editor keeps 1024 characters of an error's message and of its
+  // source, and marks the cut when there are more: a page error carrying
+  // megabytes never crosses to the host. A character may take two units of
+  // a script's string.
+  var MAX_ERROR_TEXT = 1024;
+  function errorText(text) {
+    return text.slice(0, 2 * (MAX_ERROR_TEXT + 1));
+  }
+
   // A failing backend must never turn an error report into another error.
   function reportJsError(message, source, line) {
     try {
       emit('uiJsError', {
-        message: String(message),
-        source: source ? String(source) : '',
+        message: errorText(String(message)),
+        source: source ? errorText(String(source)) : '',
         line: typeof line === 'number' && line ? line : 0,
       });
     } catch (e) {

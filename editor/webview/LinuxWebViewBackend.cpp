@@ -135,7 +135,11 @@ public:
         }
 
         std::weak_ptr<Impl*> weakSelf = self;
-        connection = std::make_unique<HelperConnection>(fds[0], [weakSelf](std::optional<Message> message) {
+        connection = std::make_unique<HelperConnection>(fds[0], [weakSelf, maxPayload = options.maxEventPayloadBytes](
+                                                                     std::optional<Message> message) {
+            if (message.has_value() && message->type == MessageType::pageEvent && maxPayload.has_value()
+                && message->field(1).size() > *maxPayload)
+                return;
             juce::MessageManager::callAsync([weakSelf, message = std::move(message)] {
                 if (auto alive = weakSelf.lock())
                     (*alive)->received(message);

@@ -434,8 +434,15 @@ TEST_F(EditorTest, PageScriptErrorsAreTracedWithSourceAndLineWhenGiven)
         juce::String payload;
         juce::String line;
     };
+    const auto text = [](const char* c, int n) { return juce::String::repeatedString(juce::String::fromUTF8(c), n); };
     const std::vector<Case> cases = {
         { R"({"message":"boom","source":"main.js","line":12})", "[UI JS ERROR] boom (main.js:12)" },
+        // Message and source keep 1024 characters each, and show the cut.
+        { "{\"message\":\"" + text("m", 1024) + "\"}", "[UI JS ERROR] " + text("m", 1024) },
+        { "{\"message\":\"" + text("m", 1025) + "\"}", "[UI JS ERROR] " + text("m", 1024) + " [... cut]" },
+        { "{\"message\":\"" + text("\xc3\xa9", 5000) + "\"}", "[UI JS ERROR] " + text("\xc3\xa9", 1024) + " [... cut]" },
+        { "{\"message\":\"boom\",\"source\":\"" + text("s", 5000) + "\",\"line\":3}",
+          "[UI JS ERROR] boom (" + text("s", 1024) + " [... cut]:3)" },
         { R"({"message":"boom","source":"IMG","line":0})", "[UI JS ERROR] boom (IMG)" },
         { R"({"message":"boom","source":"","line":12})", "[UI JS ERROR] boom" },
         { R"({"message":"boom"})", "[UI JS ERROR] boom" },
@@ -449,6 +456,34 @@ TEST_F(EditorTest, PageScriptErrorsAreTracedWithSourceAndLineWhenGiven)
         engine->sendEvent("uiJsError", c.payload);
         EXPECT_EQ(lastTrace(), c.line) << c.payload;
     }
+}
+
+// A page that keeps reporting: the trace file is trimmed as it grows, never
+// cut inside a line, and other text from the page is cut with its line.
+TEST_F(EditorTest, TheTraceFileStaysBoundedWhileAnEditorRuns)
+{
+    open();
+    // Twice the 128 KiB kept at opening, and one line more.
+    constexpr juce::int64 bound = 256 * 1024 + 8 * 1024;
+    const auto message = juce::String::repeatedString("m", 1024);
+    juce::int64 largest = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        engine->sendEvent("uiJsError", "{\"message\":\"" + message + "\",\"source\":\"page #" + juce::String(i) + "\"}");
+        largest = std::max(largest, traceFile().getSize());
+    }
+    EXPECT_LE(largest, bound);
+    EXPECT_GT(largest, 200 * 1024) << "never came near the bound";
+    EXPECT_EQ(lastTrace(), "[UI JS ERROR] " + message + " (page #1999)");
+    // A trim keeps the line break before the first whole line.
+    const auto lines = juce::StringArray::fromLines(traceFile().loadFileAsString().trim());
+    EXPECT_TRUE(std::all_of(lines.begin(), lines.end(), [](const juce::String& l) { return l.startsWith("[ed "); }))
+        << "a line was cut by a trim";
+
+    sendParam(juce::String::repeatedString("/", 1 << 20), "1");
+    EXPECT_EQ(lastTrace(), "[UI->DSP] ignored unknown/host-only path " + juce::String::repeatedString("/", 4096 - 41)
+                               + " [... cut]");
+    EXPECT_LE(traceFile().getSize(), bound);
 }
 
 //==============================================================================

@@ -417,6 +417,87 @@ TEST(EditorEndToEnd, StaysOutOfTheHostsWay)
     plugin->releaseResources();
 }
 
+// A page that floods the editor with huge error reports: each is handled (one
+// sent around the bridge is dropped), the host's message thread is never held
+// for long, and ui_trace.log stays within its bound all along.
+TEST(EditorEndToEnd, PageErrorFloodStaysBounded)
+{
+    PluginHost host;
+    juce::String error;
+    auto plugin = host.load(MVT_BUNDLE_PATH, 48000.0, 512, error);
+    ASSERT_NE(plugin, nullptr) << error;
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    juce::DocumentWindow window("Morvantine", juce::Colours::black, 0);
+    window.setContentNonOwned(editor.get(), true);
+    window.setVisible(true);
+    ASSERT_TRUE(pumpUntil([] { return countStartingWith(lastEditorTrace(), "[PROBE]") > 0; }, 30000));
+    PageInspector page(inspectorPort);
+    ASSERT_TRUE(page.connect(pageRoot, 10000));
+
+    const auto traceFile = scratchFolder.getChildFile("tmp/Thessalind_Morvantine/ui_trace.log");
+    const auto tail = [&] {
+        juce::FileInputStream in(traceFile);
+        in.setPosition(juce::jmax(juce::int64(0), in.getTotalLength() - 64 * 1024));
+        return in.readEntireStreamAsString();
+    };
+    // Twice the 128 KiB kept at opening, and one line more.
+    constexpr juce::int64 traceBound = 256 * 1024 + 16 * 1024;
+    // Each case floods, then throws one small error, "<tag>#end", the last
+    // thing the editor is sent.
+    struct Case
+    {
+        const char* name;
+        const char* tag;
+        const char* flood;
+    };
+    const Case cases[] = {
+        { "no flood (for comparison)", "quiet", "" },
+        { "300 errors of 1 MiB thrown by the page's script", "thrown",
+          "for (var i = 0; i < 300; i++) setTimeout(function () { throw new Error('x'.repeat(1 << 20)); }, 0);" },
+        { "100 reports of 2 MiB sent around the bridge", "direct",
+          "for (var i = 0; i < 100; i++) window.__JUCE__.backend.emitEvent('uiJsError',"
+          " { message: 'x'.repeat(1 << 20), source: 's'.repeat(1 << 20), line: 7 });" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto lastReport = juce::String(c.tag) + "#end";
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_TRUE(page.evaluate("setTimeout(function () {" + juce::String(c.flood)
+                                  + " setTimeout(function () { throw new Error('" + lastReport + "'); }, 0); }, 0); true")
+                        .has_value());
+
+        // The host's loop in short slices: a slice that overruns is a report
+        // that held the message thread.
+        double longestSliceMs = 0;
+        juce::int64 largestTrace = 0;
+        bool allHandled = false;
+        while (! allHandled && juce::Time::getMillisecondCounterHiRes() - started < 120000)
+        {
+            const auto sliceStart = juce::Time::getMillisecondCounterHiRes();
+            PluginHost::pump(5);
+            longestSliceMs = juce::jmax(longestSliceMs, juce::Time::getMillisecondCounterHiRes() - sliceStart);
+            largestTrace = juce::jmax(largestTrace, traceFile.getSize());
+            allHandled = tail().contains(lastReport);
+        }
+        std::printf("%s: all handled in %.0f ms, longest 5 ms slice of the host's loop %.1f ms, trace file at most "
+                    "%lld bytes\n",
+                    c.name, juce::Time::getMillisecondCounterHiRes() - started, longestSliceMs,
+                    static_cast<long long>(largestTrace));
+        EXPECT_TRUE(allHandled);
+        EXPECT_LE(largestTrace, traceBound);
+    }
+
+    // What is left of a huge error in the trace: its head, marked as cut.
+    const auto cutError = "[UI JS ERROR] Error: " + juce::String::repeatedString("x", 1024 - 7) + " [... cut]";
+    const auto lines = juce::StringArray::fromLines(tail());
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const juce::String& l) { return l.contains(cutError); }));
+
+    window.clearContentComponent();
+    editor.reset();
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

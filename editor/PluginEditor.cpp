@@ -8,6 +8,7 @@
 #include "X11Windows.h"
 #include "LogFolder.h"
 #include "LogText.h"
+#include "PageContract.h"
 #include "PageScripts.h"
 #include "WebDataFolder.h"
 
@@ -24,12 +25,10 @@ constexpr int offScreenIntervalMs = 500;
 constexpr int pageLoadCap = 3;
 constexpr int uiReadyCap = 3;
 
-// A page error's message and source are cut to this many characters (the
-// bridge sends at most one more, so the cut shows here).
-constexpr int maxErrorTextLength = 1024;
-// Any other text from the page (a path, an address) is cut with its line, so
-// a page cannot hold the message thread writing megabytes or fill the disk.
-constexpr int maxTraceLineLength = 4 * maxErrorTextLength;
+// Text from the page other than an error's message and source (a path, an
+// address) is cut with its line, so a page cannot hold the message thread
+// writing megabytes or fill the disk.
+constexpr int maxTraceLineLength = 4 * PageContract::maxErrorTextLength;
 // The page's events are a few hundred bytes; only a page that goes around
 // the bridge sends more.
 constexpr std::size_t maxPageEventBytes = 64 * 1024;
@@ -190,16 +189,17 @@ WebViewOptions MVTAudioProcessorEditor::createWebOptions()
             }
         })
         .withUserScript(bridgeScript)
-        .withEventListener("uiParamChange",
+        .withEventListener(PageContract::paramChangeEvent,
                            [this](juce::var payload) {
-                               guardBridgeEvent("uiParamChange", [&] { parameterSync.handleUiParamChange(payload); });
+                               guardBridgeEvent(PageContract::paramChangeEvent,
+                                                [&] { parameterSync.handleUiParamChange(payload); });
                            })
-        .withEventListener("uiJsError",
+        .withEventListener(PageContract::jsErrorEvent,
                            [this](juce::var payload) {
-                               guardBridgeEvent("uiJsError", [&] { handleUiJsError(payload); });
+                               guardBridgeEvent(PageContract::jsErrorEvent, [&] { handleUiJsError(payload); });
                            })
-        .withEventListener("uiReady", [this](juce::var payload) {
-            guardBridgeEvent("uiReady", [&] { handleUiReady(payload); });
+        .withEventListener(PageContract::readyEvent, [this](juce::var payload) {
+            guardBridgeEvent(PageContract::readyEvent, [&] { handleUiReady(payload); });
         });
 }
 
@@ -263,8 +263,10 @@ void MVTAudioProcessorEditor::guardBridgeEvent(const juce::String& eventId, cons
 
 void MVTAudioProcessorEditor::handleUiJsError(const juce::var& payload)
 {
-    const auto message = cutForLog(payload.getProperty("message", juce::var()).toString(), maxErrorTextLength);
-    const auto source = cutForLog(payload.getProperty("source", juce::var()).toString(), maxErrorTextLength);
+    const auto message = cutForLog(payload.getProperty("message", juce::var()).toString(),
+                                   PageContract::maxErrorTextLength);
+    const auto source = cutForLog(payload.getProperty("source", juce::var()).toString(),
+                                  PageContract::maxErrorTextLength);
     const int line = toIntSaturated(payload.getProperty("line", 0));
 
     auto text = "[UI JS ERROR] " + message;

@@ -7,6 +7,7 @@
 
 #include "EditorData.h"
 #include "EditorFixture.h"
+#include "PageContract.h"
 
 namespace
 {
@@ -134,11 +135,14 @@ TEST_F(EditorTest, WebOptionsCarryTheBridgeScriptListenersAndThisBuildsDataFolde
     EXPECT_EQ(options.userDataFolder,
               folder.getChildFile("data/Thessalind/Morvantine/WebView2/2.7.9-20261017220652"));
     EXPECT_FALSE(options.userDataFolder.exists()); // handed over, not created
-    std::vector<juce::String> listened;
+    std::vector<juce::String> listened, contract;
     for (const auto& listener : options.eventListeners)
         listened.push_back(listener.first.toString());
+    for (const auto* event : PageContract::events)
+        contract.push_back(event);
     std::sort(listened.begin(), listened.end());
-    EXPECT_EQ(listened, (std::vector<juce::String> { "uiJsError", "uiParamChange", "uiReady" }));
+    std::sort(contract.begin(), contract.end());
+    EXPECT_EQ(listened, contract);
 }
 
 TEST_F(EditorTest, TracePrefixIsTheProcessorsAddressTailSharedByItsEditors)

@@ -309,9 +309,11 @@ private:
         g_signal_connect(webkit_web_view_get_context(view), "download-started", G_CALLBACK(onDownloadStarted), nullptr);
         g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
         g_signal_connect(view, "create", G_CALLBACK(onCreate), this);
-        // WebKit hands a key back here only when the page did not use it.
-        g_signal_connect_after(view, "key-press-event", G_CALLBACK(onUnhandledKey), this);
-        g_signal_connect_after(view, "key-release-event", G_CALLBACK(onUnhandledKey), this);
+        // WebKit hands a key press back here only when the page did not use
+        // it, and never a release: releases are taken before WebKit's turn.
+        g_signal_connect_after(view, "key-press-event", G_CALLBACK(onUnhandledKeyPress), this);
+        g_signal_connect(view, "key-release-event", G_CALLBACK(onKeyRelease), this);
+        g_signal_connect(view, "focus-out-event", G_CALLBACK(onFocusOut), this);
 
         plug = gtk_plug_new(0);
         gtk_container_add(GTK_CONTAINER(plug), GTK_WIDGET(view));
@@ -497,13 +499,36 @@ private:
         return nullptr;
     }
 
-    static gboolean onUnhandledKey(GtkWidget*, GdkEventKey* event, gpointer data)
+    // The page's answer comes from the web process, after a quick tap's
+    // release may already have gone by: whether the key is still down says
+    // which came first.
+    static gboolean onUnhandledKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data)
     {
         static_cast<Helper*>(data)->post(webview_protocol::makeMessage(
             MessageType::unhandledKey, 0,
-            { event->type == GDK_KEY_PRESS ? "press" : "release", std::to_string(event->hardware_keycode),
-              std::to_string(event->state) }));
+            { std::to_string(event->hardware_keycode), std::to_string(event->state),
+              isKeyDown(widget, event->hardware_keycode) ? "1" : "0" }));
         return TRUE;
+    }
+
+    static gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data)
+    {
+        static_cast<Helper*>(data)->post(webview_protocol::makeMessage(
+            MessageType::keyReleased, 0, { std::to_string(event->hardware_keycode), std::to_string(event->state) }));
+        return FALSE;
+    }
+
+    static bool isKeyDown(GtkWidget* widget, unsigned keycode)
+    {
+        char keys[32] {};
+        XQueryKeymap(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(widget)), keys);
+        return keycode < 256 && ((static_cast<unsigned char>(keys[keycode / 8]) >> (keycode % 8)) & 1u) != 0;
+    }
+
+    static gboolean onFocusOut(GtkWidget*, GdkEventFocus*, gpointer data)
+    {
+        static_cast<Helper*>(data)->post(webview_protocol::makeMessage(MessageType::keyboardLost, 0));
+        return FALSE;
     }
 
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)

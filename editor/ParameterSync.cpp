@@ -72,20 +72,20 @@ void ParameterSync::handleUiParamChange(const juce::var& payload)
         pageGesture.end();
         throw;
     }
-    // A press or a release is a whole gesture; a drag's run stays one touch.
-    if (isMomentary(path))
-        pageGesture.end();
-    else
-        pageGesture.endWhenQuiet();
-
     lastSentValues[path] = plainValueOf(*parameter);
 
+    // A press or a release is a whole gesture; a drag's run stays one touch.
     if (ParameterIds::isMomentary(path))
     {
+        pageGesture.end();
         if (value >= 0.5)
             heldMomentaryPaths.insert(path);
         else
             heldMomentaryPaths.erase(path);
+    }
+    else
+    {
+        pageGesture.endWhenQuiet();
     }
 
     writeTrace("[UI->DSP] path=" + path + " value=" + PageScripts::fixed(value, 4));

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "BuildIdentity.h"
+#include "PageContract.h"
 
 namespace PageScripts
 {
@@ -25,24 +26,35 @@ juce::String jsonLiteral(const juce::String& text)
     return juce::JSON::toString(juce::var(text));
 }
 
+namespace
+{
+// For scripts that may arrive before the page has defined the function.
+juce::String callIfDefined(const char* function, const juce::String& argument)
+{
+    const auto name = juce::String("window.") + function;
+    return "if (typeof " + name + " === 'function') " + name + "(" + argument + ");";
+}
+} // namespace
+
 juce::String setParam(const juce::String& path, float plainValue)
 {
-    return "window.setParam(" + jsonLiteral(path) + ", " + fixed(double(plainValue), 6) + ");";
+    return juce::String("window.") + PageContract::setParamFunction + "(" + jsonLiteral(path) + ", "
+           + fixed(double(plainValue), 6) + ");";
 }
 
 juce::String setLevel(float level)
 {
-    return "if (typeof window.setLevel === 'function') window.setLevel(" + fixed(double(level), 4) + ");";
+    return callIfDefined(PageContract::setLevelFunction, fixed(double(level), 4));
 }
 
 juce::String hideSplash()
 {
-    return "if (typeof window.setSplash === 'function') window.setSplash(false);";
+    return callIfDefined(PageContract::setSplashFunction, "false");
 }
 
 juce::String setBuildInfo(const juce::String& buildText)
 {
-    return "if (typeof window.setBuildInfo === 'function') window.setBuildInfo(" + jsonLiteral(buildText) + ");";
+    return callIfDefined(PageContract::setBuildInfoFunction, jsonLiteral(buildText));
 }
 
 juce::String probeControls()

@@ -7,6 +7,8 @@
 #include "EditorData.h"
 #include "X11Windows.h"
 #include "LogFolder.h"
+#include "LogText.h"
+#include "PageContract.h"
 #include "PageScripts.h"
 #include "WebDataFolder.h"
 
@@ -23,12 +25,22 @@ constexpr int offScreenIntervalMs = 500;
 constexpr int pageLoadCap = 3;
 constexpr int uiReadyCap = 3;
 
+// Text from the page other than an error's message and source (a path, an
+// address) is cut with its line, so a page cannot hold the message thread
+// writing megabytes or fill the disk.
+constexpr int maxTraceLineLength = 4 * PageContract::maxErrorTextLength;
+// The page's events are a few hundred bytes; only a page that goes around
+// the bridge sends more.
+constexpr std::size_t maxPageEventBytes = 64 * 1024;
+
 // The trace line keeps the wording of the Windows build, whose engine was
 // WebView2; here the version is the one the engine reports when it starts.
 juce::String webRuntimeVersionText(const std::optional<juce::String>& version)
 {
     return version.has_value() ? *version : juce::String("not installed / unavailable");
 }
+
+const juce::String runtimeNotYetKnown = "unknown (editor closed before the engine answered)";
 
 juce::String primaryDisplayScaleText()
 {
@@ -70,7 +82,7 @@ MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor, E
           return c.isShowing() && isPeerWindowViewable(c.getPeer());
       })
 {
-    traceLog = openLogFile("ui_trace.log", "Morvantine UI<->DSP trace");
+    traceLog = openLogFile("ui_trace.log", "Morvantine UI<->DSP trace", LogGrowth::boundedWhileOpen);
 
     const auto address = juce::String::toHexString(juce::int64(reinterpret_cast<juce::pointer_sized_uint>(&processorRef)));
     tracePrefix = "[ed " + address.getLastCharacters(6) + "] ";
@@ -81,8 +93,9 @@ MVTAudioProcessorEditor::MVTAudioProcessorEditor(MVTAudioProcessor& processor, E
                                            std::move(platform.browserLauncher));
     // The engine's version arrives with its first answer (the engine starts
     // in its own process; nothing here waits for it), and before any page
-    // load, so this stays the editor's first line.
-    webView->whenEngineStarted([this](const std::optional<juce::String>& version) { writeEditorLine(version); });
+    // load; lines written before it wait, so this stays the editor's first.
+    webView->whenEngineStarted(
+        [this](const std::optional<juce::String>& version) { writeEditorLine(webRuntimeVersionText(version)); });
     webView->onExternalLinkOpened = [this](const juce::String& url) { logLinkOpened(url); };
     webView->pageLoadFilter = [this](const juce::String& url) { return allowPageLoad(url); };
     addAndMakeVisible(*webView);
@@ -122,6 +135,9 @@ MVTAudioProcessorEditor::~MVTAudioProcessorEditor()
 {
     stopTimer();
 
+    if (! editorLineWritten)
+        writeEditorLine(runtimeNotYetKnown);
+
     parameterSync.releaseHeldMomentaries();
 
     cornerGrip.reset();
@@ -129,17 +145,24 @@ MVTAudioProcessorEditor::~MVTAudioProcessorEditor()
     setConstrainer(nullptr);
 }
 
-void MVTAudioProcessorEditor::writeEditorLine(const std::optional<juce::String>& engineVersion)
+void MVTAudioProcessorEditor::writeEditorLine(const juce::String& runtimeText)
 {
-    writeTrace("[EDITOR] constructed; WebView2 runtime " + webRuntimeVersionText(engineVersion)
-               + "; primary display scale " + displayScaleText + "; build " + BuildIdentity::version + "-"
-               + BuildIdentity::buildStamp);
+    editorLineWritten = true;
+    writeTrace("[EDITOR] constructed; WebView2 runtime " + runtimeText + "; primary display scale " + displayScaleText
+               + "; build " + BuildIdentity::version + "-" + BuildIdentity::buildStamp);
+    for (const auto& line : std::exchange(linesBeforeEditorLine, {}))
+        writeTrace(line);
 }
 
 void MVTAudioProcessorEditor::writeTrace(const juce::String& text)
 {
-    if (traceLog != nullptr)
-        traceLog->logMessage(tracePrefix + text);
+    if (traceLog == nullptr)
+        return;
+    const auto line = cutForLog(text, maxTraceLineLength);
+    if (! editorLineWritten)
+        linesBeforeEditorLine.add(line);
+    else
+        traceLog->logMessage(tracePrefix + line);
 }
 
 //==============================================================================
@@ -152,6 +175,7 @@ WebViewOptions MVTAudioProcessorEditor::createWebOptions()
     return WebViewOptions {}
         .withUserDataFolder(getWebViewDataFolder())
         .withBackgroundColour(juce::Colour(pageBackgroundArgb))
+        .withMaxEventPayloadBytes(maxPageEventBytes)
         .withNativeIntegrationEnabled(true)
         .withKeepPageLoadedWhenBrowserIsHidden()
         .withResourceProvider([this](const juce::String& path) -> std::optional<WebResource> {
@@ -165,20 +189,17 @@ WebViewOptions MVTAudioProcessorEditor::createWebOptions()
             }
         })
         .withUserScript(bridgeScript)
-        .withEventListener("uiParamChange",
+        .withEventListener(PageContract::paramChangeEvent,
                            [this](juce::var payload) {
-                               guardBridgeEvent("uiParamChange", [&] { parameterSync.handleUiParamChange(payload); });
+                               guardBridgeEvent(PageContract::paramChangeEvent,
+                                                [&] { parameterSync.handleUiParamChange(payload); });
                            })
-        .withEventListener("uiJsError",
+        .withEventListener(PageContract::jsErrorEvent,
                            [this](juce::var payload) {
-                               guardBridgeEvent("uiJsError", [&] { handleUiJsError(payload); });
+                               guardBridgeEvent(PageContract::jsErrorEvent, [&] { handleUiJsError(payload); });
                            })
-        .withEventListener("uiReady",
-                           [this](juce::var payload) {
-                               guardBridgeEvent("uiReady", [&] { handleUiReady(payload); });
-                           })
-        .withEventListener("uiWantsKeys", [this](juce::var payload) {
-            guardBridgeEvent("uiWantsKeys", [&] { handleUiWantsKeys(payload); });
+        .withEventListener(PageContract::readyEvent, [this](juce::var payload) {
+            guardBridgeEvent(PageContract::readyEvent, [&] { handleUiReady(payload); });
         });
 }
 
@@ -242,8 +263,10 @@ void MVTAudioProcessorEditor::guardBridgeEvent(const juce::String& eventId, cons
 
 void MVTAudioProcessorEditor::handleUiJsError(const juce::var& payload)
 {
-    const auto message = payload.getProperty("message", juce::var()).toString();
-    const auto source = payload.getProperty("source", juce::var()).toString();
+    const auto message = cutForLog(payload.getProperty("message", juce::var()).toString(),
+                                   PageContract::maxErrorTextLength);
+    const auto source = cutForLog(payload.getProperty("source", juce::var()).toString(),
+                                  PageContract::maxErrorTextLength);
     const int line = toIntSaturated(payload.getProperty("line", 0));
 
     auto text = "[UI JS ERROR] " + message;
@@ -293,14 +316,6 @@ void MVTAudioProcessorEditor::handleUiReady(const juce::var&)
     writeTrace("[UI READY] full state sync sent (" + juce::String(parameterSync.pushedParamCount())
                + " params; BPM host-only), build info " + buildText
                + (splashPlays ? ", splash plays (first open)" : ", splash skipped (setSplash false)"));
-}
-
-// The page says when it needs the keyboard (a menu open, typing in its
-// terminal); otherwise a key it does not use goes on to the host.
-void MVTAudioProcessorEditor::handleUiWantsKeys(const juce::var& payload)
-{
-    if (webView != nullptr)
-        webView->getBackend().setPageKeepsKeys(bool(payload.getProperty("wanted", false)));
 }
 
 void MVTAudioProcessorEditor::logProbeResult(juce::Component::SafePointer<MVTAudioProcessorEditor> editor,

@@ -53,8 +53,7 @@ private:
 
     WebViewOptions createWebOptions();
     void handleUiReady(const juce::var& payload);
-    void handleUiWantsKeys(const juce::var& payload);
-    void writeEditorLine(const std::optional<juce::String>& engineVersion);
+    void writeEditorLine(const juce::String& runtimeText);
     bool followScreenPresence();
     void guardBridgeEvent(const juce::String& eventId, const std::function<void()>& handler);
     static void logProbeResult(juce::Component::SafePointer<MVTAudioProcessorEditor> editor,
@@ -76,6 +75,10 @@ private:
     TSLSizeConstrainer sizeConstrainer;
     WindowSizeGuard sizeGuard;
     juce::String tracePrefix;
+    // Lines written before the "[EDITOR]" line, which waits for the engine's
+    // version, follow it.
+    bool editorLineWritten = false;
+    juce::StringArray linesBeforeEditorLine;
     MVTAudioProcessor& processorRef;
     bool splashPlays = true;
     ParameterSync parameterSync;

@@ -120,12 +120,13 @@ juce::int64 fileSizeLimit()
     return juce::int64(limit.rlim_cur);
 }
 
-// JUCE's file logger that leaves out a line the file-size limit has no room for.
+// JUCE's file logger that leaves out a line the file-size limit has no room
+// for and, when asked, trims the file again each time it has doubled.
 class LimitedFileLogger : public juce::FileLogger
 {
 public:
-    LimitedFileLogger(const juce::File& file, const juce::String& welcomeText)
-        : juce::FileLogger(file, welcomeText, maxInitialLogBytes)
+    LimitedFileLogger(const juce::File& file, const juce::String& welcomeText, LogGrowth growthToUse)
+        : juce::FileLogger(file, welcomeText, maxInitialLogBytes), growth(growthToUse)
     {
     }
 
@@ -134,11 +135,18 @@ public:
         const auto lineBytes = juce::int64(message.getNumBytesAsUTF8() + std::strlen(juce::NewLine::getDefault()));
         // The check and the write go together, or two lines could both pass it.
         const juce::ScopedLock lock(sizeCheckLock);
-        if (getLogFile().getSize() + lineBytes <= fileSizeLimit())
-            juce::FileLogger::logMessage(message);
+        const auto size = getLogFile().getSize();
+        if (size + lineBytes > fileSizeLimit())
+            return;
+        juce::FileLogger::logMessage(message);
+        // Trimming only once the file has doubled keeps its cost (one copy
+        // of the kept tail) to one per 128 KiB written.
+        if (growth == LogGrowth::boundedWhileOpen && size + lineBytes > 2 * maxInitialLogBytes)
+            trimFileSize(getLogFile(), maxInitialLogBytes);
     }
 
 private:
+    const LogGrowth growth;
     juce::CriticalSection sizeCheckLock;
 };
 } // namespace
@@ -148,7 +156,8 @@ juce::File getLogFolder()
     return userTemporaryFolder().getChildFile(juce::String("Thessalind_") + BuildIdentity::productId);
 }
 
-std::unique_ptr<juce::FileLogger> openLogFile(const juce::String& fileName, const juce::String& welcomeText)
+std::unique_ptr<juce::FileLogger> openLogFile(const juce::String& fileName, const juce::String& welcomeText,
+                                              LogGrowth growth)
 {
     const auto folder = getLogFolder();
     // The fallback sits in the world-writable /tmp: it must be ours alone.
@@ -168,5 +177,5 @@ std::unique_ptr<juce::FileLogger> openLogFile(const juce::String& fileName, cons
     const auto kept = juce::jmin(file.getSize(), maxInitialLogBytes);
     if (kept + juce::int64(welcomeText.getNumBytesAsUTF8()) + welcomeOverhead > fileSizeLimit())
         return nullptr;
-    return std::make_unique<LimitedFileLogger>(file, welcomeText);
+    return std::make_unique<LimitedFileLogger>(file, welcomeText, growth);
 }

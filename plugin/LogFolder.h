@@ -17,4 +17,14 @@ juce::File getLogFolder();
 // would let them redirect our trimming and appending onto their target. Also
 // null when the file-size limit (ulimit -f) leaves no room to open the file;
 // later lines that would pass the limit are left out.
-std::unique_ptr<juce::FileLogger> openLogFile(const juce::String& fileName, const juce::String& welcomeText);
+//
+// A file that a page or a host can make grow fast is kept bounded while open
+// as well: once it passes twice the 128 KiB kept at opening, it is trimmed the
+// same way again.
+enum class LogGrowth
+{
+    untilReopened,
+    boundedWhileOpen
+};
+std::unique_ptr<juce::FileLogger> openLogFile(const juce::String& fileName, const juce::String& welcomeText,
+                                              LogGrowth growth = LogGrowth::untilReopened);

@@ -23,3 +23,17 @@ juce::String visibleControls(const juce::String& text)
     }
     return result;
 }
+
+juce::String cutForLog(const juce::String& text, int maxCharacters)
+{
+    // Its bytes bound its characters, and are counted much faster.
+    if (text.getNumBytesAsUTF8() <= size_t(maxCharacters))
+        return text;
+    auto end = text.getCharPointer();
+    for (int i = 0; i < maxCharacters; ++i)
+        if (end.getAndAdvance() == 0)
+            return text;
+    if (end.isEmpty())
+        return text;
+    return juce::String(text.getCharPointer(), end) + " [... cut]";
+}

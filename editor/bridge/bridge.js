@@ -2,9 +2,9 @@
 //
 // The editor injects this file as a user script, so it runs in every new
 // document before any script of the faceplate page. It is the page's only
-// road to the native side: four page events, sent through the web view's
+// road to the native side: three page events, sent through the web view's
 // native integration (window.__JUCE__.backend.emitEvent), and the window
-// functions onParamChange, uiReady and uiWantsKeys that the page keeps.
+// functions onParamChange and uiReady that the page keeps.
 //
 // Everything is local to one function expression; only the window functions
 // it sets are visible to the page.
@@ -15,12 +15,21 @@
     window.__JUCE__.backend.emitEvent(eventId, payload);
   }
 
+  // The editor keeps 1024 characters of an error's message and of its
+  // source, and marks the cut when there are more: a page error carrying
+  // megabytes never crosses to the host. A character may take two units of
+  // a script's string.
+  var MAX_ERROR_TEXT = 1024;
+  function errorText(text) {
+    return text.slice(0, 2 * (MAX_ERROR_TEXT + 1));
+  }
+
   // A failing backend must never turn an error report into another error.
   function reportJsError(message, source, line) {
     try {
       emit('uiJsError', {
-        message: String(message),
-        source: source ? String(source) : '',
+        message: errorText(String(message)),
+        source: source ? errorText(String(source)) : '',
         line: typeof line === 'number' && line ? line : 0,
       });
     } catch (e) {
@@ -31,18 +40,6 @@
   window.onParamChange = function (path, value) {
     try {
       emit('uiParamChange', { path: path, value: value });
-    } catch (e) {
-      console.error('MVT native bridge failed:', e);
-    }
-  };
-
-  // The page calls uiWantsKeys(true) while it needs the keyboard (a menu
-  // open, typing in its terminal) and uiWantsKeys(false) when done; the rest
-  // of the time a key it leaves alone goes on to the host (Space for its
-  // transport).
-  window.uiWantsKeys = function (wanted) {
-    try {
-      emit('uiWantsKeys', { wanted: !!wanted });
     } catch (e) {
       console.error('MVT native bridge failed:', e);
     }

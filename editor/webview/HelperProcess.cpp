@@ -90,7 +90,10 @@ HelperProcess::~HelperProcess()
 void HelperProcess::connect(int socket)
 {
     std::weak_ptr<HelperProcess> weakSelf = shared_from_this();
-    connection = std::make_unique<HelperConnection>(socket, [weakSelf](std::optional<Message> message) {
+    // The connection ends before this does, so its thread may use it.
+    connection = std::make_unique<HelperConnection>(socket, [this, weakSelf](std::optional<Message> message) {
+        if (message.has_value() && isOversizedPageEvent(*message))
+            return;
         juce::MessageManager::callAsync([weakSelf, message = std::move(message)] {
             if (auto alive = weakSelf.lock())
                 alive->received(message);
@@ -98,11 +101,16 @@ void HelperProcess::connect(int socket)
     });
 }
 
-std::uint32_t HelperProcess::addView(ViewClient& client)
+std::uint32_t HelperProcess::addView(ViewClient& client, std::optional<std::size_t> maxEventPayloadBytes)
 {
     stopTimer();
     const auto view = nextViewId++;
     views[view] = &client;
+    if (maxEventPayloadBytes.has_value())
+    {
+        const std::lock_guard<std::mutex> lock(limitsLock);
+        eventPayloadLimits[view] = *maxEventPayloadBytes;
+    }
     return view;
 }
 
@@ -110,6 +118,10 @@ void HelperProcess::removeView(std::uint32_t view)
 {
     if (views.erase(view) == 0)
         return;
+    {
+        const std::lock_guard<std::mutex> lock(limitsLock);
+        eventPayloadLimits.erase(view);
+    }
     send(webview_protocol::makeMessage(MessageType::destroyView, view, 0));
     if (views.empty() && running)
         startTimer(idleGraceMs);
@@ -119,6 +131,15 @@ void HelperProcess::send(const Message& message)
 {
     if (running)
         connection->send(message);
+}
+
+bool HelperProcess::isOversizedPageEvent(const Message& message)
+{
+    if (message.type != MessageType::pageEvent)
+        return false;
+    const std::lock_guard<std::mutex> lock(limitsLock);
+    const auto limit = eventPayloadLimits.find(message.view);
+    return limit != eventPayloadLimits.end() && message.field(1).size() > limit->second;
 }
 
 void HelperProcess::received(const std::optional<Message>& message)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include <juce_events/juce_events.h>
@@ -42,8 +43,9 @@ public:
     ~HelperProcess() override;
 
     // A new view id; the client hears everything sent under it until
-    // removeView.
-    std::uint32_t addView(ViewClient& client);
+    // removeView. A page event larger than the limit is dropped before it
+    // reaches the message thread.
+    std::uint32_t addView(ViewClient& client, std::optional<std::size_t> maxEventPayloadBytes = std::nullopt);
     // Tells the helper the view is gone.
     void removeView(std::uint32_t view);
 
@@ -63,6 +65,11 @@ private:
     pid_t pid;
     std::unique_ptr<HelperConnection> connection;
     bool running = true;
+    bool isOversizedPageEvent(const webview_protocol::Message& message);
+
     std::map<std::uint32_t, ViewClient*> views;
     std::uint32_t nextViewId = 1;
+    // Also read on the connection's thread.
+    std::mutex limitsLock;
+    std::map<std::uint32_t, std::size_t> eventPayloadLimits;
 };

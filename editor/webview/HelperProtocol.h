@@ -37,7 +37,10 @@ enum class MessageType : std::uint8_t
     pageEvent,         // event id, payload as JSON
     evaluationResult,  // id; "ok" and the result as JSON ("" for undefined), or "error" and a message
     pageLoaded,        // url
-    unhandledKey       // "press" or "release", X key code, X modifier state (decimal): a key the page left alone
+    unhandledKey,      // X key code, X modifier state (decimal), "1" while the key is still down, else "0":
+                       // a key press the page left alone
+    keyReleased,       // X key code, X modifier state (decimal): any key release the view received
+    keyboardLost       // the view lost the keyboard focus: a key held now is released elsewhere
 };
 
 struct Message

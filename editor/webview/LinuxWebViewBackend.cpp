@@ -82,6 +82,7 @@ public:
         // are dropped without being called.
         self.reset();
         pendingEvaluations.clear();
+        releaseKeysHeldAtHost();
         removeEmbedded();
         if (helper != nullptr)
             helper->removeView(viewId);
@@ -96,7 +97,7 @@ public:
         helper = HelperProcess::forExecutable(helperExecutable);
         if (helper == nullptr)
             return client->engineStarted(std::nullopt);
-        viewId = helper->addView(*this);
+        viewId = helper->addView(*this, options.maxEventPayloadBytes);
         connected = true;
 
         std::vector<std::string> init { toUtf8(WebViewComponent::getResourceProviderRoot()),
@@ -136,7 +137,6 @@ public:
     }
 
     bool isAvailable() const { return connected; }
-    void setPageKeepsKeys(bool keeps) { pageKeepsKeys = keeps; }
     void setOnScreen(bool onScreen) { send(MessageType::visibility, 0, { onScreen ? "1" : "0" }); }
     int getHelperProcessId() const { return connected ? helper->getProcessId() : -1; }
 
@@ -178,10 +178,17 @@ private:
                     break;
 
                 case MessageType::unhandledKey:
-                    if (! pageKeepsKeys)
-                        forwardKeyToHostWindow(container.getPeer(), m.field(0) == "press",
-                                               static_cast<unsigned>(std::stoul(m.field(1))),
-                                               static_cast<unsigned>(std::stoul(m.field(2))));
+                    passKeyPressOn(static_cast<unsigned>(std::stoul(m.field(0))),
+                                   static_cast<unsigned>(std::stoul(m.field(1))), m.field(2) == "1");
+                    break;
+
+                case MessageType::keyReleased:
+                    passKeyReleaseOn(static_cast<unsigned>(std::stoul(m.field(0))),
+                                     static_cast<unsigned>(std::stoul(m.field(1))));
+                    break;
+
+                case MessageType::keyboardLost:
+                    releaseKeysHeldAtHost();
                     break;
 
                 case MessageType::resourceRequest:
@@ -238,6 +245,39 @@ private:
             else if (m.type == MessageType::navigationRequest)
                 send(MessageType::navigationReply, m.id, { "0" });
         }
+    }
+
+    // A key press the page left alone goes on to the host's window, and the
+    // release follows it there (the editor may have left that window by
+    // then): when the key is up already, at once.
+    void passKeyPressOn(unsigned keycode, unsigned modifierState, bool stillDown)
+    {
+        const auto hostWindow = hostWindowOf(container.getPeer());
+        sendKeyToHostWindow(hostWindow, true, keycode, modifierState);
+        if (stillDown)
+            keysHeldAtHost[keycode] = { hostWindow, modifierState };
+        else
+            sendKeyToHostWindow(hostWindow, false, keycode, modifierState);
+    }
+
+    // Only the release of a press that went on: the host never sees a
+    // release without its press (the Escape that closed the page's list).
+    void passKeyReleaseOn(unsigned keycode, unsigned modifierState)
+    {
+        const auto held = keysHeldAtHost.find(keycode);
+        if (held == keysHeldAtHost.end())
+            return;
+        sendKeyToHostWindow(held->second.hostWindow, false, keycode, modifierState);
+        keysHeldAtHost.erase(held);
+    }
+
+    // The release of a key held now will not come this way (the keyboard
+    // went to another window, the view or its engine is gone): the host gets
+    // it at once rather than a key stuck down.
+    void releaseKeysHeldAtHost()
+    {
+        for (const auto& [keycode, held] : std::exchange(keysHeldAtHost, {}))
+            sendKeyToHostWindow(held.hostWindow, false, keycode, held.modifierState);
     }
 
     void completeEvaluation(const Message& m)
@@ -301,6 +341,7 @@ private:
         if (! connected)
             return;
         connected = false;
+        releaseKeysHeldAtHost();
         removeEmbedded();
 
         std::weak_ptr<Impl*> weakSelf = self;
@@ -331,7 +372,13 @@ private:
     std::uint32_t viewId = 0;
     bool connected = false;
     bool engineReported = false;
-    bool pageKeepsKeys = false;
+
+    struct HeldKey
+    {
+        unsigned long hostWindow; // where the press went
+        unsigned modifierState;
+    };
+    std::map<unsigned, HeldKey> keysHeldAtHost;
 
     std::map<std::uint32_t, EvaluationCallback> pendingEvaluations;
     std::uint32_t nextEvaluationId = 1;
@@ -384,11 +431,6 @@ void LinuxWebViewBackend::evaluateJavascript(const juce::String& script, Evaluat
 bool LinuxWebViewBackend::isAvailable() const
 {
     return impl->isAvailable();
-}
-
-void LinuxWebViewBackend::setPageKeepsKeys(bool keeps)
-{
-    impl->setPageKeepsKeys(keeps);
 }
 
 void LinuxWebViewBackend::setOnScreen(bool onScreen)

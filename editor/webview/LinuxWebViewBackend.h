@@ -23,7 +23,6 @@ public:
     void goToURL(const juce::String& url) override;
     void evaluateJavascript(const juce::String& script, EvaluationCallback callback) override;
     bool isAvailable() const override;
-    void setPageKeepsKeys(bool keeps) override;
     void setOnScreen(bool onScreen) override;
 
     // The helper's process id while it runs, else -1.

@@ -51,6 +51,13 @@ WebViewOptions WebViewOptions::withBackgroundColour(juce::Colour colour) const
     return copy;
 }
 
+WebViewOptions WebViewOptions::withMaxEventPayloadBytes(std::size_t bytes) const
+{
+    auto copy = *this;
+    copy.maxEventPayloadBytes = bytes;
+    return copy;
+}
+
 //==============================================================================
 WebViewComponent::WebViewComponent(const WebViewOptions& optionsToUse, std::unique_ptr<WebViewBackend> backendToUse)
     : options(optionsToUse),

@@ -41,6 +41,9 @@ public:
     WebViewOptions withUserDataFolder(const juce::File& folder) const;
     // What the view shows until the page paints, in place of the engine's white.
     WebViewOptions withBackgroundColour(juce::Colour colour) const;
+    // Page events whose payload (as JSON) is larger are dropped before they
+    // reach the message thread, where parsing them would hold the host.
+    WebViewOptions withMaxEventPayloadBytes(std::size_t bytes) const;
 
     ResourceProvider resourceProvider;
     juce::StringArray userScripts;
@@ -49,6 +52,7 @@ public:
     bool keepPageLoadedWhenHidden = false; // the Linux back end never unloads a hidden page
     juce::File userDataFolder;
     std::optional<juce::Colour> backgroundColour;
+    std::optional<std::size_t> maxEventPayloadBytes;
 };
 
 // What a back end reports to its component. Every call arrives on the
@@ -88,9 +92,6 @@ public:
     virtual void evaluateJavascript(const juce::String& script, EvaluationCallback callback) = 0;
     // False when the engine could not be started (the view then stays empty).
     virtual bool isAvailable() const = 0;
-    // While the page keeps keys (typing in a field, a menu open), a key it
-    // leaves alone is not passed on to the host's window.
-    virtual void setPageKeepsKeys(bool) {}
     // A page that is not on screen stops painting and animating.
     virtual void setOnScreen(bool) {}
 };

@@ -48,22 +48,35 @@ bool hasProperty(::Display* display, ::Window window, ::Atom property)
 }
 } // namespace
 
-void forwardKeyToHostWindow(juce::ComponentPeer* peer, bool press, unsigned keycode, unsigned modifierState)
+unsigned long hostWindowOf(juce::ComponentPeer* peer)
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-    if (peer == nullptr || display == nullptr || keycode == 0)
+    if (peer == nullptr || display == nullptr)
+        return 0;
+    ::Window target = 0;
+    runWithXErrorsIgnored([&] {
+        ::Window root = 0;
+        target = hostWindowAbove(display, (::Window) peer->getNativeHandle(), root);
+    });
+    return target;
+}
+
+void sendKeyToHostWindow(unsigned long hostWindow, bool press, unsigned keycode, unsigned modifierState)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (hostWindow == 0 || display == nullptr || keycode == 0)
         return;
 
     runWithXErrorsIgnored([&] {
-        ::Window root = 0;
-        const auto target = hostWindowAbove(display, (::Window) peer->getNativeHandle(), root);
-
+        const auto target = (::Window) hostWindow;
         XEvent event {};
         event.xkey.type = press ? xKeyPress : xKeyRelease;
         event.xkey.display = display;
         event.xkey.window = target;
-        event.xkey.root = root;
+        event.xkey.root = juce::X11Symbols::getInstance()->xRootWindow(
+            display, juce::X11Symbols::getInstance()->xDefaultScreen(display));
         event.xkey.subwindow = None;
         event.xkey.time = CurrentTime;
         event.xkey.state = modifierState & 0x1fffu; // modifiers and buttons; GDK's own bits dropped

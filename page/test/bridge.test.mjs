@@ -1,7 +1,7 @@
 // The bridge script on its own: readiness, error reports, the emit guard.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage, events } from '../testkit/browser.mjs';
+import { launch, openPage, events, nativeContract } from '../testkit/browser.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
@@ -115,6 +115,21 @@ test('uiJsError payloads: missing source is "", a missing or zero line is 0', as
     { message: 'm1', source: 'f.js', line: 12 },
     { message: 'm2', source: '', line: 0 },
   ]);
+  await page.close();
+});
+
+test('a long message or source goes only as far as the editor needs to show the cut', async () => {
+  const keep = nativeContract().maxErrorTextLength;
+  const sent = 2 * (keep + 1); // a character may take two units of a script's string
+  const { page } = await openPage(browser, { hideSplash: false, html: doc('') });
+  const errs = await page.evaluate(([keep]) => {
+    window.__events.length = 0;
+    for (const n of [keep, 3 * keep, 1 << 20]) {
+      window.dispatchEvent(new ErrorEvent('error', { message: 'm'.repeat(n), filename: 'f'.repeat(n), lineno: 2 }));
+    }
+    return window.__events.map(([, p]) => [p.message.length, p.source.length, p.line]);
+  }, [keep]);
+  assert.deepEqual(errs, [[keep, keep, 2], [sent, sent, 2], [sent, sent, 2]]);
   await page.close();
 });
 

@@ -1,8 +1,10 @@
 // The page's side of the window functions: registry, setParam, getParam,
-// listParams, __trace, and the rule that the page never echoes a value.
+// listParams, __trace, the rule that the page never echoes a value, and the
+// contract's names as the native side lists them.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage, events, paramEvents, P } from '../testkit/browser.mjs';
+import { readFileSync } from 'node:fs';
+import { launch, openPage, events, paramEvents, nativeContract, BRIDGE_FILE, P } from '../testkit/browser.mjs';
 
 const PATHS = [
   'Input_Gain', 'Output_Gain', 'Stretch', 'Grain_Size', 'Repitch', 'Fade', 'Tape_Mix', 'Tape_Drive',
@@ -148,4 +150,42 @@ test('setLevel lights ceil(level x 5) hearts, none while muted', async () => {
     return document.querySelectorAll('#hearts svg.lit').length;
   });
   assert.equal(muted, 0);
+});
+
+// The names both sides agree on: the native side's list, the bridge and the
+// page are held to it here.
+test('the page contract has exactly three page events, and the bridge sends those and no others', async () => {
+  const contract = nativeContract();
+  assert.deepEqual(contract.events, ['uiParamChange', 'uiJsError', 'uiReady']);
+  const bridge = readFileSync(BRIDGE_FILE, 'utf8');
+  const emitted = new Set([...bridge.matchAll(/emit\('(\w+)'/g)].map(([, id]) => id));
+  assert.deepEqual([...emitted].sort(), [...contract.events].sort());
+  // And in use: readiness, a value, an error and a rejection from the faceplate.
+  const { page: p } = await openPage(browser, { hideSplash: false });
+  await p.evaluate(() => {
+    window.onParamChange('/Morvantine/Volume', 0.5);
+    window.dispatchEvent(new ErrorEvent('error', { message: 'm' }));
+    Promise.reject(new Error('r'));
+  });
+  await p.waitForTimeout(100);
+  const ids = new Set((await events(p)).map(([id]) => id));
+  assert.deepEqual([...ids].sort(), [...contract.events].sort());
+  await p.close();
+});
+
+test('the window functions are the contract\'s: the page\'s own, and the bridge\'s it keeps', async () => {
+  const contract = nativeContract();
+  const blank = '<!DOCTYPE html><html><head><meta charset="utf-8"></head><body></body></html>';
+  // Window functions a document has beyond those of a blank one without the bridge.
+  const added = async (opts) => {
+    const { page: p } = await openPage(browser, { hideSplash: false, ...opts });
+    const own = await p.evaluate(() => Object.keys(window).filter((k) => typeof window[k] === 'function'));
+    await p.close();
+    return own;
+  };
+  const base = new Set(await added({ bridge: false, html: blank }));
+  const beyond = async (opts) => (await added(opts)).filter((k) => !base.has(k)).sort();
+  assert.deepEqual(await beyond({ html: blank }), [...contract.bridgeFunctions].sort(), 'the bridge alone');
+  assert.deepEqual(await beyond({ bridge: false }), [...contract.pageFunctions, ...contract.bridgeFunctions].sort(),
+    'the page without the bridge: its own and stubs for the bridge\'s');
 });

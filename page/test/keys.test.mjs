@@ -1,5 +1,6 @@
 // Keys belong to the host (Space starts its transport) except Escape while
-// the page has a list or its terminal open.
+// the page has a list or its terminal open. The page says which keys it took
+// only by preventing their default: the native side passes the rest on.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, openPage, clearEvents, paramEvents, centreOf, ctl, P } from '../testkit/browser.mjs';
@@ -13,8 +14,7 @@ before(async () => {
   await page.evaluate(() => {
     window.__keys = [];
     window.addEventListener('keydown', (e) => window.__keys.push([e.key, e.defaultPrevented]));
-    window.__wanted = [];
-    window.uiWantsKeys = (w) => window.__wanted.push(w);
+    window.addEventListener('keyup', (e) => { if (e.defaultPrevented) window.__keys.push([e.key, 'keyup taken']); });
   });
 });
 after(async () => { await browser.close(); });
@@ -44,7 +44,6 @@ test('after a click on any control, other keys are neither taken nor turned into
       assert.equal(await page.evaluate(() => document.activeElement === document.body), true, 'nothing keeps the focus');
     });
   }
-  assert.deepEqual(await take('__wanted'), [], 'the page never asked for the keyboard');
 });
 
 test('Escape is the page\'s while a list or the terminal is open', async (t) => {
@@ -57,17 +56,21 @@ test('Escape is the page\'s while a list or the terminal is open', async (t) => 
       await take('__keys');
       await clickAt(c.open);
       assert.equal(await isOpen(c.sel), true);
-      assert.deepEqual(await take('__wanted'), [true]);
       await page.keyboard.press(' ');
       await page.keyboard.press('Escape');
       assert.equal(await isOpen(c.sel), false);
-      assert.deepEqual(await take('__keys'), [[' ', false], ['Escape', true]]);
-      assert.deepEqual(await take('__wanted'), [false]);
+      await page.keyboard.press('Escape');
+      // Space goes on to the host even while something is open; a key
+      // release is never taken, so no press the host saw is left held.
+      assert.deepEqual(await take('__keys'), [[' ', false], ['Escape', true], ['Escape', false]]);
     });
   }
-  await t.test('a click elsewhere closes the list and gives the keyboard back', async () => {
+  await t.test('a click elsewhere closes the list and Escape is the host\'s again', async () => {
     await clickAt('#tapemachine .menu-btn');
     await page.mouse.click(5, 5);
-    assert.deepEqual(await take('__wanted'), [true, false]);
+    assert.equal(await isOpen('#tapemachine'), false);
+    await take('__keys');
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await take('__keys'), [['Escape', false]]);
   });
 });

@@ -13,6 +13,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, '..', '..');
 export const PAGE_FILE = process.env.MVT_PAGE || join(repoRoot, 'build-page', 'index.html');
 export const BRIDGE_FILE = join(repoRoot, 'editor', 'bridge', 'bridge.js');
+export const CONTRACT_FILE = join(repoRoot, 'editor', 'PageContract.h');
 export const PAGE_URL = 'https://faceplate.test/index.html';
 export const P = (suffix) => '/Morvantine/' + suffix;
 
@@ -87,6 +88,23 @@ export const events = (page) => page.evaluate(() => window.__events.slice());
 export const clearEvents = (page) => page.evaluate(() => { window.__events.length = 0; });
 export const paramEvents = async (page) =>
   (await events(page)).filter(([id]) => id === 'uiParamChange').map(([, p]) => [p.path, p.value]);
+
+// The native side's list of the page contract's names (editor/PageContract.h):
+// its named texts, its lists of them and its numbers.
+export function nativeContract() {
+  const source = readFileSync(CONTRACT_FILE, 'utf8');
+  const texts = {};
+  for (const [, name, value] of source.matchAll(/constexpr const char\* (\w+) = "([^"]*)";/g)) texts[name] = value;
+  const contract = { texts };
+  for (const [, name, items] of source.matchAll(/constexpr std::array<[^>]*> (\w+) \{([^}]*)\};/g)) {
+    contract[name] = items.split(',').map((s) => s.trim()).filter(Boolean).map((item) => {
+      if (!(item in texts)) throw new Error(`${CONTRACT_FILE}: ${name} lists ${item}, which it does not define`);
+      return texts[item];
+    });
+  }
+  for (const [, name, value] of source.matchAll(/constexpr int (\w+) = (\d+);/g)) contract[name] = Number(value);
+  return contract;
+}
 
 // Centre of an element in window pixels.
 export async function centreOf(page, selector) {

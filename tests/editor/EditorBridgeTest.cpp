@@ -7,6 +7,7 @@
 
 #include "EditorData.h"
 #include "EditorFixture.h"
+#include "PageContract.h"
 
 namespace
 {
@@ -48,36 +49,45 @@ TEST_F(EditorTest, OpeningWritesTheEditorLineThenLoadsAndServesThePageOnce)
 
 TEST_F(EditorTest, TheEditorLineWaitsForTheEnginesOwnAnswerAndStaysFirst)
 {
-    // A cold engine answers after the constructor has returned: nothing waits for it.
+    // A cold engine answers after the constructor has returned: nothing waits
+    // for it, and what the editor writes meanwhile (a host's size) follows the line.
     editor = makeEditor(*processor, true);
+    editor->setSize(1000, 700);
     EXPECT_TRUE(trace().empty());
     engine->start(juce::String("WebKitGTK 2.50.1"));
     engine->start(juce::String("twice"));
     const auto lines = trace();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_TRUE(lines[0].startsWith("[EDITOR] constructed; WebView2 runtime WebKitGTK 2.50.1; primary display scale "))
         << lines[0];
-    EXPECT_TRUE(lines[1].startsWith("[PAGE] load #1 ")) << lines[1];
+    EXPECT_TRUE(lines[1].startsWith("[SIZE] host size 1000x700 ")) << lines[1];
+    EXPECT_TRUE(lines[2].startsWith("[PAGE] load #1 ")) << lines[2];
+    editor.reset();
 
-    editor = makeEditor(*processor, true);
-    engine->start(std::nullopt);
-    ASSERT_GT(trace().size(), 3u);
-    EXPECT_TRUE(trace()[3].startsWith("[EDITOR] constructed; WebView2 runtime not installed / unavailable;"))
-        << trace()[3];
-}
-
-TEST_F(EditorTest, ThePageSaysWhenItKeepsTheKeyboard)
-{
-    open();
-    EXPECT_FALSE(engine->pageKeepsKeys);
-    for (const auto& [payload, keeps] : { std::pair { "{\"wanted\":true}", true }, std::pair { "{\"wanted\":false}", false },
-                                          std::pair { "{\"wanted\":1}", true }, std::pair { "{}", false },
-                                          std::pair { "null", false } })
+    // No engine, and an editor closed before its engine answered: each still
+    // writes its line, first.
+    struct Case
     {
-        engine->sendEvent("uiWantsKeys", payload);
-        EXPECT_EQ(engine->pageKeepsKeys, keeps) << payload;
+        bool engineAnswers;
+        juce::String runtimeText;
+    };
+    for (const auto& [engineAnswers, runtimeText] :
+         { Case { true, "not installed / unavailable" },
+           Case { false, "unknown (editor closed before the engine answered)" } })
+    {
+        const auto before = trace().size();
+        editor = makeEditor(*processor, true);
+        editor->setSize(1000, 700);
+        if (engineAnswers)
+            engine->start(std::nullopt);
+        editor.reset();
+        const auto after = trace();
+        ASSERT_GE(after.size(), before + 2) << runtimeText;
+        EXPECT_TRUE(after[before].startsWith("[EDITOR] constructed; WebView2 runtime " + runtimeText + "; primary "
+                                             "display scale "))
+            << after[before];
+        EXPECT_TRUE(after[before + 1].startsWith("[SIZE] host size 1000x700 ")) << after[before + 1];
     }
-    EXPECT_EQ(countStartingWith(trace(), "[BRIDGE]"), 0);
 }
 
 TEST_F(EditorTest, UntilThePagePaintsTheViewShowsThePagesOwnBackground)
@@ -125,8 +135,14 @@ TEST_F(EditorTest, WebOptionsCarryTheBridgeScriptListenersAndThisBuildsDataFolde
     EXPECT_EQ(options.userDataFolder,
               folder.getChildFile("data/Thessalind/Morvantine/WebView2/2.7.9-20261017220652"));
     EXPECT_FALSE(options.userDataFolder.exists()); // handed over, not created
-    for (const char* id : { "uiParamChange", "uiJsError", "uiReady" })
-        EXPECT_EQ(options.eventListeners.count(juce::Identifier(id)), 1u) << id;
+    std::vector<juce::String> listened, contract;
+    for (const auto& listener : options.eventListeners)
+        listened.push_back(listener.first.toString());
+    for (const auto* event : PageContract::events)
+        contract.push_back(event);
+    std::sort(listened.begin(), listened.end());
+    std::sort(contract.begin(), contract.end());
+    EXPECT_EQ(listened, contract);
 }
 
 TEST_F(EditorTest, TracePrefixIsTheProcessorsAddressTailSharedByItsEditors)
@@ -422,8 +438,15 @@ TEST_F(EditorTest, PageScriptErrorsAreTracedWithSourceAndLineWhenGiven)
         juce::String payload;
         juce::String line;
     };
+    const auto text = [](const char* c, int n) { return juce::String::repeatedString(juce::String::fromUTF8(c), n); };
     const std::vector<Case> cases = {
         { R"({"message":"boom","source":"main.js","line":12})", "[UI JS ERROR] boom (main.js:12)" },
+        // Message and source keep 1024 characters each, and show the cut.
+        { "{\"message\":\"" + text("m", 1024) + "\"}", "[UI JS ERROR] " + text("m", 1024) },
+        { "{\"message\":\"" + text("m", 1025) + "\"}", "[UI JS ERROR] " + text("m", 1024) + " [... cut]" },
+        { "{\"message\":\"" + text("\xc3\xa9", 5000) + "\"}", "[UI JS ERROR] " + text("\xc3\xa9", 1024) + " [... cut]" },
+        { "{\"message\":\"boom\",\"source\":\"" + text("s", 5000) + "\",\"line\":3}",
+          "[UI JS ERROR] boom (" + text("s", 1024) + " [... cut]:3)" },
         { R"({"message":"boom","source":"IMG","line":0})", "[UI JS ERROR] boom (IMG)" },
         { R"({"message":"boom","source":"","line":12})", "[UI JS ERROR] boom" },
         { R"({"message":"boom"})", "[UI JS ERROR] boom" },
@@ -437,6 +460,34 @@ TEST_F(EditorTest, PageScriptErrorsAreTracedWithSourceAndLineWhenGiven)
         engine->sendEvent("uiJsError", c.payload);
         EXPECT_EQ(lastTrace(), c.line) << c.payload;
     }
+}
+
+// A page that keeps reporting: the trace file is trimmed as it grows, never
+// cut inside a line, and other text from the page is cut with its line.
+TEST_F(EditorTest, TheTraceFileStaysBoundedWhileAnEditorRuns)
+{
+    open();
+    // Twice the 128 KiB kept at opening, and one line more.
+    constexpr juce::int64 bound = 256 * 1024 + 8 * 1024;
+    const auto message = juce::String::repeatedString("m", 1024);
+    juce::int64 largest = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        engine->sendEvent("uiJsError", "{\"message\":\"" + message + "\",\"source\":\"page #" + juce::String(i) + "\"}");
+        largest = std::max(largest, traceFile().getSize());
+    }
+    EXPECT_LE(largest, bound);
+    EXPECT_GT(largest, 200 * 1024) << "never came near the bound";
+    EXPECT_EQ(lastTrace(), "[UI JS ERROR] " + message + " (page #1999)");
+    // A trim keeps the line break before the first whole line.
+    const auto lines = juce::StringArray::fromLines(traceFile().loadFileAsString().trim());
+    EXPECT_TRUE(std::all_of(lines.begin(), lines.end(), [](const juce::String& l) { return l.startsWith("[ed "); }))
+        << "a line was cut by a trim";
+
+    sendParam(juce::String::repeatedString("/", 1 << 20), "1");
+    EXPECT_EQ(lastTrace(), "[UI->DSP] ignored unknown/host-only path " + juce::String::repeatedString("/", 4096 - 41)
+                               + " [... cut]");
+    EXPECT_LE(traceFile().getSize(), bound);
 }
 
 //==============================================================================

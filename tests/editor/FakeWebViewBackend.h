@@ -21,7 +21,6 @@ struct FakeWebEngine
     WebViewOptions options;
     std::vector<juce::String> navigations; // every goToURL, allowed or not
     std::vector<Script> scripts;
-    bool pageKeepsKeys = false;
     std::vector<bool> onScreenCalls;
     // Off: the engine reports its start at once, as a warm one would.
     bool startsLater = false;
@@ -128,7 +127,6 @@ public:
     }
 
     bool isAvailable() const override { return true; }
-    void setPageKeepsKeys(bool keeps) override { engine->pageKeepsKeys = keeps; }
     void setOnScreen(bool onScreen) override { engine->onScreenCalls.push_back(onScreen); }
 
 private:

@@ -404,6 +404,9 @@ private:
                                "user-content-manager", view.content, nullptr));
 
         view.plug = gtk_plug_new(0);
+        // GTK destroys a plug whose embedder has gone; the view lives on
+        // until the plug-in says it is gone, as other views may relate to it.
+        g_signal_connect(view.plug, "delete-event", G_CALLBACK(gtk_true), nullptr);
         GdkRGBA colour {};
         if (! background.empty() && gdk_rgba_parse(&colour, background.c_str()))
         {
@@ -421,9 +424,11 @@ private:
         g_signal_connect(view.webView, "decide-policy", G_CALLBACK(onDecidePolicy), &view);
         g_signal_connect(view.webView, "load-changed", G_CALLBACK(onLoadChanged), &view);
         g_signal_connect(view.webView, "create", G_CALLBACK(onCreate), &view);
-        // WebKit hands a key back here only when the page did not use it.
-        g_signal_connect_after(view.webView, "key-press-event", G_CALLBACK(onUnhandledKey), &view);
-        g_signal_connect_after(view.webView, "key-release-event", G_CALLBACK(onUnhandledKey), &view);
+        // WebKit hands a key press back here only when the page did not use
+        // it, and never a release: releases are taken before WebKit's turn.
+        g_signal_connect_after(view.webView, "key-press-event", G_CALLBACK(onUnhandledKeyPress), &view);
+        g_signal_connect(view.webView, "key-release-event", G_CALLBACK(onKeyRelease), &view);
+        g_signal_connect(view.webView, "focus-out-event", G_CALLBACK(onFocusOut), &view);
 
         gtk_container_add(GTK_CONTAINER(view.plug), GTK_WIDGET(view.webView));
         gtk_widget_show_all(view.plug);
@@ -638,13 +643,38 @@ private:
         return nullptr;
     }
 
-    static gboolean onUnhandledKey(GtkWidget*, GdkEventKey* event, gpointer data)
+    // The page's answer comes from the web process, after a quick tap's
+    // release may already have gone by: whether the key is still down says
+    // which came first.
+    static gboolean onUnhandledKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data)
     {
         auto& view = *static_cast<View*>(data);
         view.helper->post(view, MessageType::unhandledKey, 0,
-                          { event->type == GDK_KEY_PRESS ? "press" : "release",
-                            std::to_string(event->hardware_keycode), std::to_string(event->state) });
+                          { std::to_string(event->hardware_keycode), std::to_string(event->state),
+                            isKeyDown(widget, event->hardware_keycode) ? "1" : "0" });
         return TRUE;
+    }
+
+    static gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data)
+    {
+        auto& view = *static_cast<View*>(data);
+        view.helper->post(view, MessageType::keyReleased, 0,
+                          { std::to_string(event->hardware_keycode), std::to_string(event->state) });
+        return FALSE;
+    }
+
+    static bool isKeyDown(GtkWidget* widget, unsigned keycode)
+    {
+        char keys[32] {};
+        XQueryKeymap(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(widget)), keys);
+        return keycode < 256 && ((static_cast<unsigned char>(keys[keycode / 8]) >> (keycode % 8)) & 1u) != 0;
+    }
+
+    static gboolean onFocusOut(GtkWidget*, GdkEventFocus*, gpointer data)
+    {
+        auto& view = *static_cast<View*>(data);
+        view.helper->post(view, MessageType::keyboardLost, 0, {});
+        return FALSE;
     }
 
     static void onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data)

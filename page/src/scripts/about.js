@@ -1,6 +1,6 @@
 // The loading splash and the about terminal.
 
-import { onEscape, keyboardNeedChanged } from './stage.js';
+import { onEscape } from './stage.js';
 import { smile } from './character.js';
 
 // ---- Loading splash ----
@@ -64,7 +64,6 @@ const aboutOpen = () => about.classList.contains('open');
 
 function openAbout() {
   about.classList.add('open');
-  keyboardNeedChanged();
   stopTyping();
   typed.textContent = '';
   let shown = 0;
@@ -78,7 +77,6 @@ function openAbout() {
 function closeAbout() {
   if (!aboutOpen()) return;
   about.classList.remove('open');
-  keyboardNeedChanged();
   stopTyping();
   smile();
 }

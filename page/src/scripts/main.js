@@ -69,7 +69,6 @@ window.setSplash = setSplash;
 window.setBuildInfo = setBuildInfo;
 if (typeof window.onParamChange !== 'function') window.onParamChange = function () {};
 if (typeof window.uiReady !== 'function') window.uiReady = function () {};
-if (typeof window.uiWantsKeys !== 'function') window.uiWantsKeys = function () {};
 
 window.addEventListener('load', () => {
   fit();

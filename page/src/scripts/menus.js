@@ -2,7 +2,7 @@
 
 import { MACH, roundHalfUp } from './tables.js';
 import { register, userSet, paramByPath, links } from './registry.js';
-import { onEscape, keyboardNeedChanged } from './stage.js';
+import { onEscape } from './stage.js';
 
 const TAPE_MACHINE = '/Morvantine/Tape_Machine';
 const TAPE_VARIANT = '/Morvantine/Tape_Variant';
@@ -39,10 +39,7 @@ export function setupSegmented() {
 const openMenus = () => document.querySelectorAll('#stage .menu.open');
 
 function closeMenus() {
-  const open = openMenus();
-  if (!open.length) return;
-  open.forEach((m) => m.classList.remove('open'));
-  keyboardNeedChanged();
+  openMenus().forEach((m) => m.classList.remove('open'));
 }
 
 function renderMenu(entry) {
@@ -83,10 +80,7 @@ export function setupMachineMenu() {
   btn.addEventListener('click', () => {
     const wasOpen = el.classList.contains('open');
     closeMenus();
-    if (!wasOpen) {
-      el.classList.add('open');
-      keyboardNeedChanged();
-    }
+    if (!wasOpen) el.classList.add('open');
   });
   list.addEventListener('click', (e) => {
     const it = e.target.closest('.menu-item');

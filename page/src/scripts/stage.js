@@ -23,24 +23,15 @@ export function setupStage() {
 }
 
 // Keys: the page takes Escape only while something of its own is open (the
-// machine list, the about terminal) and leaves every other key to the host,
-// which may use Space for its transport. The blocks register what they open
-// and tell keyboardNeedChanged when it opens or closes.
+// machine list, the about terminal), and says so by preventing its default;
+// the native side passes every key the page leaves alone on to the host,
+// which may use Space for its transport. The blocks register what they open.
 const openables = [];
 export function onEscape(isOpen, close) {
   openables.push({ isOpen, close });
 }
 
 const anyOpen = () => openables.some((o) => o.isOpen());
-
-// The native side sends keys to the page only while the page wants them.
-let keysWanted = false;
-export function keyboardNeedChanged() {
-  const wanted = anyOpen();
-  if (wanted === keysWanted) return;
-  keysWanted = wanted;
-  window.uiWantsKeys(wanted);
-}
 
 export function setupKeys() {
   document.addEventListener('keydown', (e) => {

@@ -285,6 +285,20 @@ TEST(EditorEndToEnd, FaceplateRoundTripsBetweenHostAndPage)
     for (const char* unwanted : { "[UI JS ERROR]", "[BRIDGE]", "[LOOP GUARD]", "[SIZE]", "[LINK]" })
         EXPECT_EQ(countStartingWith(lines, unwanted), 0) << unwanted << "\n" << lines.joinIntoString("\n");
 
+    // An editor closed at once, before its engine has answered, still writes
+    // its first line, and leaves no process behind.
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> closedAtOnce(plugin->createEditorIfNeeded());
+        ASSERT_NE(closedAtOnce, nullptr);
+        closedAtOnce.reset();
+        const auto closedLines = lastEditorTrace();
+        ASSERT_EQ(closedLines.size(), 1) << closedLines.joinIntoString("\n");
+        EXPECT_TRUE(closedLines[0].startsWith("[EDITOR] constructed; WebView2 runtime unknown (editor closed before the "
+                                              "engine answered); primary display scale "))
+            << closedLines[0];
+        EXPECT_TRUE(pumpUntil([] { return descendants().empty(); }, 10000)) << descendants().size() << " processes left";
+    }
+
     plugin->releaseResources();
 }
 
@@ -329,28 +343,49 @@ TEST(EditorEndToEnd, StaysOutOfTheHostsWay)
         PluginHost::pump(1000);
     }
 
-    // A key the page does not use reaches the host's window after a click on the faceplate.
-    {
-        xinput::ForwardedKeys keys(static_cast<unsigned long>(reinterpret_cast<juce::pointer_sized_uint>(
-            window.getPeer()->getNativeHandle())));
+    // A key the page does not use reaches the host's window after a click on
+    // the faceplate, its release too; a release goes on only after its press.
+    xinput::ForwardedKeys keys(
+        static_cast<unsigned long>(reinterpret_cast<juce::pointer_sized_uint>(window.getPeer()->getNativeHandle())));
+    const auto clickFaceplate = [&] {
         const auto area = editor->getScreenBounds();
         xinput::moveTo(area.getX() + area.getWidth() / 2, area.getY() + area.getHeight() / 2);
         xinput::pressButton();
         xinput::releaseButton();
         PluginHost::pump(300);
+    };
+    {
+        clickFaceplate();
         xinput::tapKey("space");
-        EXPECT_TRUE(pumpUntil([&] { return keys.count("space") == 1; }, 3000)) << keys.count("space");
+        EXPECT_TRUE(pumpUntil([&] { return keys.presses("space") == 1 && keys.releases("space") == 1; }, 3000))
+            << keys.presses("space") << " presses, " << keys.releases("space") << " releases";
 
-        // While the page keeps the keyboard (a menu, its terminal), nothing goes on.
-        ASSERT_TRUE(page.evaluate("window.uiWantsKeys(true); true").has_value());
-        PluginHost::pump(300);
+        // Escape is the page's while its machine list is open, and only Escape.
+        const juce::String listOpen = "document.getElementById('tapemachine').classList.contains('open')";
+        ASSERT_TRUE(page.evaluate("document.querySelector('#tapemachine .menu-btn').click(); true").has_value());
+        ASSERT_TRUE(page.evaluate(listOpen).value_or(false));
         xinput::tapKey("space");
-        PluginHost::pump(1000);
-        EXPECT_EQ(keys.count("space"), 1);
-        ASSERT_TRUE(page.evaluate("window.uiWantsKeys(false); true").has_value());
-        PluginHost::pump(300);
-        xinput::tapKey("space");
-        EXPECT_TRUE(pumpUntil([&] { return keys.count("space") == 2; }, 3000)) << keys.count("space");
+        EXPECT_TRUE(pumpUntil([&] { return keys.presses("space") == 2; }, 3000)) << keys.presses("space");
+        xinput::tapKey("Escape");
+        EXPECT_TRUE(pumpUntil([&] { return ! page.evaluate(listOpen).value_or(true); }, 3000));
+        PluginHost::pump(500);
+        EXPECT_EQ(keys.presses("Escape"), 0);
+        EXPECT_EQ(keys.releases("Escape"), 0);
+        xinput::tapKey("Escape");
+        EXPECT_TRUE(pumpUntil([&] { return keys.presses("Escape") == 1 && keys.releases("Escape") == 1; }, 3000))
+            << keys.presses("Escape") << " presses, " << keys.releases("Escape") << " releases";
+
+        // Held when the keyboard goes to another window: released at once,
+        // and the real release, which comes elsewhere, adds nothing.
+        xinput::pressKey("space");
+        ASSERT_TRUE(pumpUntil([&] { return keys.presses("space") == 3; }, 3000)) << keys.presses("space");
+        EXPECT_EQ(keys.releases("space"), 2);
+        xinput::moveTo(1590, 990);
+        xinput::focusRoot();
+        EXPECT_TRUE(pumpUntil([&] { return keys.releases("space") == 3; }, 3000)) << keys.releases("space");
+        xinput::releaseKey("space");
+        PluginHost::pump(500);
+        EXPECT_EQ(keys.releases("space"), 3);
     }
 
     // The corner: the aspect is held while dragging, and the end of the drag
@@ -403,8 +438,19 @@ TEST(EditorEndToEnd, StaysOutOfTheHostsWay)
         EXPECT_EQ(countStartingWith(lastEditorTrace(), "[LINK]"), 1);
     }
 
-    window.clearContentComponent();
-    editor.reset();
+    // Held when the editor closes: the host gets its release all the same.
+    {
+        clickFaceplate();
+        const int pressed = keys.presses("space");
+        xinput::pressKey("space");
+        ASSERT_TRUE(pumpUntil([&] { return keys.presses("space") == pressed + 1; }, 3000));
+        window.clearContentComponent();
+        editor.reset();
+        EXPECT_TRUE(pumpUntil([&] { return keys.releases("space") == pressed + 1; }, 3000))
+            << keys.releases("space") << " releases after " << pressed + 1 << " presses";
+        xinput::releaseKey("space");
+    }
+
     EXPECT_TRUE(pumpUntil([] { return descendants().empty(); }, 10000)) << descendants().size() << " processes left";
     plugin->releaseResources();
 }
@@ -508,6 +554,87 @@ TEST(EditorEndToEnd, EditorsOfOneHostShareOneEngine)
     EXPECT_TRUE(pumpUntil([] { return descendants().empty(); }, 15000)) << descendants().size() << " processes left";
     for (auto& plugin : plugins)
         plugin->releaseResources();
+}
+
+// A page that floods the editor with huge error reports: each is handled (one
+// sent around the bridge is dropped), the host's message thread is never held
+// for long, and ui_trace.log stays within its bound all along.
+TEST(EditorEndToEnd, PageErrorFloodStaysBounded)
+{
+    PluginHost host;
+    juce::String error;
+    auto plugin = host.load(MVT_BUNDLE_PATH, 48000.0, 512, error);
+    ASSERT_NE(plugin, nullptr) << error;
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    juce::DocumentWindow window("Morvantine", juce::Colours::black, 0);
+    window.setContentNonOwned(editor.get(), true);
+    window.setVisible(true);
+    ASSERT_TRUE(pumpUntil([] { return countStartingWith(lastEditorTrace(), "[PROBE]") > 0; }, 30000));
+    PageInspector page(inspectorPort);
+    ASSERT_TRUE(page.connect(pageRoot, 10000));
+
+    const auto traceFile = scratchFolder.getChildFile("tmp/Thessalind_Morvantine/ui_trace.log");
+    const auto tail = [&] {
+        juce::FileInputStream in(traceFile);
+        in.setPosition(juce::jmax(juce::int64(0), in.getTotalLength() - 64 * 1024));
+        return in.readEntireStreamAsString();
+    };
+    // Twice the 128 KiB kept at opening, and one line more.
+    constexpr juce::int64 traceBound = 256 * 1024 + 16 * 1024;
+    // Each case floods, then throws one small error, "<tag>#end", the last
+    // thing the editor is sent.
+    struct Case
+    {
+        const char* name;
+        const char* tag;
+        const char* flood;
+    };
+    const Case cases[] = {
+        { "no flood (for comparison)", "quiet", "" },
+        { "300 errors of 1 MiB thrown by the page's script", "thrown",
+          "for (var i = 0; i < 300; i++) setTimeout(function () { throw new Error('x'.repeat(1 << 20)); }, 0);" },
+        { "100 reports of 2 MiB sent around the bridge", "direct",
+          "for (var i = 0; i < 100; i++) window.__JUCE__.backend.emitEvent('uiJsError',"
+          " { message: 'x'.repeat(1 << 20), source: 's'.repeat(1 << 20), line: 7 });" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto lastReport = juce::String(c.tag) + "#end";
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_TRUE(page.evaluate("setTimeout(function () {" + juce::String(c.flood)
+                                  + " setTimeout(function () { throw new Error('" + lastReport + "'); }, 0); }, 0); true")
+                        .has_value());
+
+        // The host's loop in short slices: a slice that overruns is a report
+        // that held the message thread.
+        double longestSliceMs = 0;
+        juce::int64 largestTrace = 0;
+        bool allHandled = false;
+        while (! allHandled && juce::Time::getMillisecondCounterHiRes() - started < 120000)
+        {
+            const auto sliceStart = juce::Time::getMillisecondCounterHiRes();
+            PluginHost::pump(5);
+            longestSliceMs = juce::jmax(longestSliceMs, juce::Time::getMillisecondCounterHiRes() - sliceStart);
+            largestTrace = juce::jmax(largestTrace, traceFile.getSize());
+            allHandled = tail().contains(lastReport);
+        }
+        std::printf("%s: all handled in %.0f ms, longest 5 ms slice of the host's loop %.1f ms, trace file at most "
+                    "%lld bytes\n",
+                    c.name, juce::Time::getMillisecondCounterHiRes() - started, longestSliceMs,
+                    static_cast<long long>(largestTrace));
+        EXPECT_TRUE(allHandled);
+        EXPECT_LE(largestTrace, traceBound);
+    }
+
+    // What is left of a huge error in the trace: its head, marked as cut.
+    const auto cutError = "[UI JS ERROR] Error: " + juce::String::repeatedString("x", 1024 - 7) + " [... cut]";
+    const auto lines = juce::StringArray::fromLines(tail());
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const juce::String& l) { return l.contains(cutError); }));
+
+    window.clearContentComponent();
+    editor.reset();
 }
 
 int main(int argc, char** argv)

@@ -10,6 +10,13 @@ Display* display()
     static Display* d = XOpenDisplay(nullptr);
     return d;
 }
+
+void fakeKey(const char* keysymName, bool down)
+{
+    XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), XStringToKeysym(keysymName)), down ? True : False,
+                      CurrentTime);
+    XSync(display(), False);
+}
 } // namespace
 
 namespace xinput
@@ -32,11 +39,25 @@ void releaseButton()
     XSync(display(), False);
 }
 
+void pressKey(const char* keysymName)
+{
+    fakeKey(keysymName, true);
+}
+
+void releaseKey(const char* keysymName)
+{
+    fakeKey(keysymName, false);
+}
+
 void tapKey(const char* keysymName)
 {
-    const auto code = XKeysymToKeycode(display(), XStringToKeysym(keysymName));
-    XTestFakeKeyEvent(display(), code, True, CurrentTime);
-    XTestFakeKeyEvent(display(), code, False, CurrentTime);
+    pressKey(keysymName);
+    releaseKey(keysymName);
+}
+
+void focusRoot()
+{
+    XSetInputFocus(display(), DefaultRootWindow(display()), RevertToPointerRoot, CurrentTime);
     XSync(display(), False);
 }
 
@@ -44,7 +65,7 @@ ForwardedKeys::ForwardedKeys(unsigned long windowToWatch) : display(XOpenDisplay
 {
     if (display != nullptr)
     {
-        XSelectInput(static_cast<Display*>(display), window, KeyPressMask);
+        XSelectInput(static_cast<Display*>(display), window, KeyPressMask | KeyReleaseMask);
         XSync(static_cast<Display*>(display), False);
     }
 }
@@ -55,16 +76,32 @@ ForwardedKeys::~ForwardedKeys()
         XCloseDisplay(static_cast<Display*>(display));
 }
 
-int ForwardedKeys::count(const char* keysymName)
+void ForwardedKeys::drain()
 {
     auto* d = static_cast<Display*>(display);
     if (d == nullptr)
-        return 0;
-    const auto code = XKeysymToKeycode(d, XStringToKeysym(keysymName));
+        return;
     XEvent event;
-    while (XCheckTypedWindowEvent(d, window, KeyPress, &event))
-        if (event.xkey.send_event && event.xkey.keycode == code)
-            ++seen;
-    return seen;
+    while (XCheckWindowEvent(d, window, KeyPressMask | KeyReleaseMask, &event))
+        if (event.xkey.send_event)
+            ++(event.type == KeyPress ? pressCounts : releaseCounts)[event.xkey.keycode];
+}
+
+unsigned ForwardedKeys::keycodeOf(const char* keysymName)
+{
+    auto* d = static_cast<Display*>(display);
+    return d != nullptr ? XKeysymToKeycode(d, XStringToKeysym(keysymName)) : 0;
+}
+
+int ForwardedKeys::presses(const char* keysymName)
+{
+    drain();
+    return pressCounts[keycodeOf(keysymName)];
+}
+
+int ForwardedKeys::releases(const char* keysymName)
+{
+    drain();
+    return releaseCounts[keycodeOf(keysymName)];
 }
 } // namespace xinput

@@ -92,28 +92,27 @@ public:
     {
         client = &newClient;
         container.setBackground(options.backgroundColour);
+        maxEventPayloadBytes = options.maxEventPayloadBytes;
+        viewSetup = { toUtf8(WebViewComponent::getResourceProviderRoot()), dataFolderFor(options.userDataFolder),
+                      options.nativeIntegration ? "1" : "0",
+                      options.backgroundColour.has_value()
+                          ? "#" + toUtf8(options.backgroundColour->toDisplayString(false))
+                          : std::string() };
+        for (const auto& script : options.userScripts)
+            viewSetup.push_back(toUtf8(script));
         // The engine's version comes with the helper's first answer for
         // this view, so nothing here waits for the helper.
-        helper = HelperProcess::forExecutable(helperExecutable);
-        if (helper == nullptr)
-            return client->engineStarted(std::nullopt);
-        viewId = helper->addView(*this, options.maxEventPayloadBytes);
-        connected = true;
-
-        std::vector<std::string> init { toUtf8(WebViewComponent::getResourceProviderRoot()),
-                                        dataFolderFor(options.userDataFolder),
-                                        options.nativeIntegration ? "1" : "0",
-                                        options.backgroundColour.has_value()
-                                            ? "#" + toUtf8(options.backgroundColour->toDisplayString(false))
-                                            : std::string() };
-        for (const auto& script : options.userScripts)
-            init.push_back(toUtf8(script));
-        send(MessageType::createView, 0, std::move(init));
+        if (! connect())
+            client->engineStarted(std::nullopt);
     }
 
     juce::Component* getViewComponent() { return &container; }
 
-    void goToURL(const juce::String& url) { send(MessageType::navigate, 0, { toUtf8(url) }); }
+    void goToURL(const juce::String& url)
+    {
+        lastUrl = toUtf8(url);
+        send(MessageType::navigate, 0, { lastUrl });
+    }
 
     void evaluateJavascript(const juce::String& script, EvaluationCallback callback)
     {
@@ -137,10 +136,35 @@ public:
     }
 
     bool isAvailable() const { return connected; }
-    void setOnScreen(bool onScreen) { send(MessageType::visibility, 0, { onScreen ? "1" : "0" }); }
+    // A view whose helper was lost comes back when it is shown again (a
+    // host that hides a closed window keeps its editor): a new helper, and
+    // the page loaded anew through the editor's navigation hook.
+    void setOnScreen(bool onScreen)
+    {
+        if (onScreen && helperWasLost && connect())
+        {
+            helperWasLost = false;
+            if (! lastUrl.empty())
+                send(MessageType::navigate, 0, { lastUrl });
+        }
+        send(MessageType::visibility, 0, { onScreen ? "1" : "0" });
+    }
     int getHelperProcessId() const { return connected ? helper->getProcessId() : -1; }
 
 private:
+    bool connect()
+    {
+        if (helper != nullptr)
+            helper->removeView(viewId);
+        helper = HelperProcess::forExecutable(helperExecutable);
+        if (helper == nullptr)
+            return false;
+        viewId = helper->addView(*this, maxEventPayloadBytes);
+        connected = true;
+        send(MessageType::createView, 0, viewSetup);
+        return true;
+    }
+
     static std::string dataFolderFor(const juce::File& folder)
     {
         // No folder: keep nothing rather than let WebKit pick a place.
@@ -341,6 +365,7 @@ private:
         if (! connected)
             return;
         connected = false;
+        helperWasLost = true;
         releaseKeysHeldAtHost();
         removeEmbedded();
 
@@ -372,6 +397,10 @@ private:
     std::uint32_t viewId = 0;
     bool connected = false;
     bool engineReported = false;
+    bool helperWasLost = false;
+    std::vector<std::string> viewSetup;
+    std::optional<std::size_t> maxEventPayloadBytes;
+    std::string lastUrl;
 
     struct HeldKey
     {

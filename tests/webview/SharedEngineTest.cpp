@@ -162,7 +162,7 @@ TEST_F(SharedEngineTest, TheHelperOutlivesItsLastViewOnlyBriefly)
     EXPECT_TRUE(pumpUntil([] { return processesNamed("WebKit") == 0; }, 10000));
 }
 
-TEST_F(SharedEngineTest, AKilledHelperLeavesPlainViewsAndTheNextViewStartsAFreshOne)
+TEST_F(SharedEngineTest, AKilledHelperLeavesPlainViewsUntilTheNextViewOrShowingStartsAFreshOne)
 {
     auto& a = add("a");
     auto& b = add("b");
@@ -191,4 +191,17 @@ TEST_F(SharedEngineTest, AKilledHelperLeavesPlainViewsAndTheNextViewStartsAFresh
     EXPECT_NE(c.helperPid(), pid);
     EXPECT_EQ(c.evaluate("document.body.innerText.trim()").result->toString(), "Morvantine web view");
     EXPECT_EQ(c.requestedPaths, juce::StringArray("/"));
+
+    // A view already open comes back when it is shown again, with the page
+    // it had, asked for through its own navigation hook and provider.
+    const auto loadsBefore = b.view->loaded.size();
+    b.view->getBackend().setOnScreen(false);
+    b.view->getBackend().setOnScreen(true);
+    ASSERT_TRUE(pumpUntil([&] { return b.view->loaded.size() > loadsBefore; }));
+    EXPECT_TRUE(b.view->getBackend().isAvailable());
+    EXPECT_EQ(b.helperPid(), c.helperPid());
+    EXPECT_EQ(b.view->navigations[b.view->navigations.size() - 1], root);
+    EXPECT_EQ(b.requestedPaths[b.requestedPaths.size() - 1], "/");
+    EXPECT_EQ(b.evaluate("window.userScriptRan === true").result, juce::var(true));
+    EXPECT_EQ(b.view->getBackend().getViewComponent()->getNumChildComponents(), 1);
 }

@@ -549,6 +549,20 @@ TEST(EditorEndToEnd, EditorsOfOneHostShareOneEngine)
                && looksPainted(reopenedShot, shown[ownerOfSecondPage]->editor->getScreenBounds());
     }, 30000)) << reopenedShot.getFullPathName();
 
+    // The editor that stayed open (a host that only hides a closed window)
+    // comes back when it is shown again: the page loads anew and syncs.
+    shown[ownerOfFirstPage]->window.setVisible(false);
+    PluginHost::pump(1500);
+    shown[ownerOfFirstPage]->window.setVisible(true);
+    ASSERT_TRUE(pumpUntil([] { return countInTrace("[PROBE]") == 5; }, 30000));
+    EXPECT_EQ(countInTrace("[PAGE] load #2 " + pageRoot), 1);
+    EXPECT_EQ(processesNamed("morvantine-webv"), restarted);
+    const auto shownAgainShot = juce::File(MVT_ARTIFACT_DIR).getChildFile("editor-shown-again.png");
+    EXPECT_TRUE(pumpUntil([&] {
+        return saveScreenshot(shownAgainShot)
+               && looksPainted(shownAgainShot, shown[ownerOfFirstPage]->editor->getScreenBounds());
+    }, 30000)) << shownAgainShot.getFullPathName();
+
     // Closing the last editor ends the helper and the engine, leaving no zombie.
     shown.clear();
     EXPECT_TRUE(pumpUntil([] { return descendants().empty(); }, 15000)) << descendants().size() << " processes left";

@@ -40,7 +40,7 @@ juce::String webRuntimeVersionText(const std::optional<juce::String>& version)
     return version.has_value() ? *version : juce::String("not installed / unavailable");
 }
 
-const juce::String runtimeNotYetKnown = "unknown (editor closed before the engine answered)";
+constexpr const char* runtimeNotYetKnown = "unknown (editor closed before the engine answered)";
 
 juce::String primaryDisplayScaleText()
 {

@@ -23,16 +23,7 @@ struct Editor
 {
     Editor(TestWindow& window, juce::Rectangle<int> bounds, const juce::String& name) : name(name)
     {
-        auto options = WebViewOptions()
-                           .withNativeIntegrationEnabled()
-                           .withUserScript("window.userScriptRan = true;")
-                           .withResourceProvider([this](const juce::String& path) -> std::optional<WebResource> {
-                               requestedPaths.add(path);
-                               const auto pages = testPages();
-                               if (auto found = pages.find(path); found != pages.end())
-                                   return found->second;
-                               return std::nullopt;
-                           });
+        auto options = servingTestPages(requestedPaths);
         for (auto* id : { "hello", "leak" })
             options = options.withEventListener(id, [this, id = juce::String(id)](juce::var payload) {
                 events.add(id + " " + payload["from"].toString());

@@ -133,6 +133,22 @@ inline std::map<juce::String, WebResource> testPages()
              { "/large.txt", textResource(juce::String::repeatedString("0123456789", 400000) + "end", "text/plain") } };
 }
 
+// Native integration, a user script, and the test pages served from memory,
+// each path asked for noted in `requestedPaths`.
+inline WebViewOptions servingTestPages(juce::StringArray& requestedPaths)
+{
+    return WebViewOptions()
+        .withNativeIntegrationEnabled()
+        .withUserScript("window.userScriptRan = true;")
+        .withResourceProvider([&requestedPaths](const juce::String& path) -> std::optional<WebResource> {
+            requestedPaths.add(path);
+            const auto pages = testPages();
+            if (auto found = pages.find(path); found != pages.end())
+                return found->second;
+            return std::nullopt;
+        });
+}
+
 class RecordingWebView : public WebViewComponent
 {
 public:
@@ -175,20 +191,7 @@ protected:
 
     void TearDown() override { view.reset(); }
 
-    WebViewOptions baseOptions()
-    {
-        return WebViewOptions()
-            .withNativeIntegrationEnabled()
-            .withKeepPageLoadedWhenBrowserIsHidden()
-            .withUserScript("window.userScriptRan = true;")
-            .withResourceProvider([this](const juce::String& path) -> std::optional<WebResource> {
-                requestedPaths.add(path);
-                const auto pages = testPages();
-                if (auto found = pages.find(path); found != pages.end())
-                    return found->second;
-                return std::nullopt;
-            });
-    }
+    WebViewOptions baseOptions() { return servingTestPages(requestedPaths).withKeepPageLoadedWhenBrowserIsHidden(); }
 
     WebViewOptions listening(WebViewOptions options, std::initializer_list<const char*> eventIds)
     {

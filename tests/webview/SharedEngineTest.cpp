@@ -196,3 +196,24 @@ TEST_F(SharedEngineTest, AKilledHelperLeavesPlainViewsUntilTheNextViewOrShowingS
     EXPECT_EQ(b.evaluate("window.userScriptRan === true").result, juce::var(true));
     EXPECT_EQ(b.view->getBackend().getViewComponent()->getNumChildComponents(), 1);
 }
+
+TEST_F(SharedEngineTest, AHungHelperHoldsUpNothingAndStillEnds)
+{
+    auto& a = add("a");
+    ASSERT_TRUE(a.load(root));
+    const auto pid = a.helperPid();
+    kill(pid, SIGSTOP);
+
+    // Opening, using and closing views against it all return at once.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    auto& b = add("b");
+    b.view->goToURL(root);
+    bool answered = false;
+    b.view->evaluateJavascript("1", [&](const EvaluationResult&) { answered = true; });
+    editors.clear();
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - started, 500.0);
+    EXPECT_FALSE(answered);
+
+    // And it is ended after the last view all the same.
+    EXPECT_TRUE(pumpUntil([&] { return ! processExists(pid); }, HelperProcess::idleGraceMs + 3000));
+}

@@ -1,9 +1,11 @@
 # JUCE 7.0.5's VST3 wrapper trusts the size fields of a saved state and the
 # host's block length: a damaged project or a host that sends more samples
 # than it prepared for crashes the host. It also lets a host keep a value
-# between a parameter's steps that the processor never uses. The module
-# builds with a patched copy of that one file, made in the build tree from
-# the installed JUCE.
+# between a parameter's steps that the processor never uses, and when one of
+# several open editors closes, it detaches the module from the host's run loop
+# that every editor shares, so the others stop hearing from their web engine
+# until another one opens. The module builds with a patched copy of that one
+# file, made in the build tree from the installed JUCE.
 set(MVT_PATCHED_JUCE_VERSION 7.0.5)
 
 if(NOT JUCE_VERSION VERSION_EQUAL MVT_PATCHED_JUCE_VERSION)

@@ -7,20 +7,49 @@
 # often as the idle cat). Each run is a fresh process; min and median over the
 # runs.
 #   scripts/bench-editor.sh [runs] [later openings per run]
+#
+# With "counts": 1, 2, 4 and 8 editors of as many plug-in instances shown at
+# once in one host process (editor_count_bench): opening times, idle CPU and
+# the summed memory of the helper and engine processes. Other bundles (an
+# earlier build) are measured in turns with the built one, their figures
+# marked b1:, b2:, ...
+#   scripts/bench-editor.sh counts [runs] [other bundle ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+mode=single
+if [ "${1:-}" = counts ]; then
+  mode=counts
+  shift
+fi
 runs=${1:-5}
-later=${2:-3}
+[ $# -gt 0 ] && shift
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target editor_bench engine_floor -j"${MVT_JOBS:-4}" >/dev/null
 
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-for _ in $(seq "$runs"); do
-  xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/editor_bench "$later" >>"$out"
-  xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/engine_floor 6 >>"$out"
-done
+
+if [ "$mode" = counts ]; then
+  cmake --build build --target editor_count_bench -j"${MVT_JOBS:-4}" >/dev/null
+  bundles=("" "$@")
+  for _ in $(seq "$runs"); do
+    for n in 1 2 4 8; do
+      for i in "${!bundles[@]}"; do
+        mark=""
+        [ "$i" -gt 0 ] && mark="b$i:"
+        env ${bundles[$i]:+MVT_EDITOR_BENCH_BUNDLE="${bundles[$i]}"} \
+          xvfb-run -a -s "-screen 0 5600x1600x24" build/bench/editor_count_bench "$n" | sed "s/^/$mark/" >>"$out"
+      done
+    done
+  done
+else
+  later=${1:-3}
+  cmake --build build --target editor_bench engine_floor -j"${MVT_JOBS:-4}" >/dev/null
+  for _ in $(seq "$runs"); do
+    xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/editor_bench "$later" >>"$out"
+    xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/engine_floor 6 >>"$out"
+  done
+fi
 
 awk '
   { values[$1] = values[$1] " " $2; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }

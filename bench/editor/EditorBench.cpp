@@ -9,38 +9,18 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "EditorOpening.h"
 #include "PageInspector.h"
 #include "PluginHost.h"
 #include "ProcessTable.h"
-#include "ScreenProbe.h"
 
 namespace
 {
-constexpr int sampleStep = 16;
-
-double memoryMb(int pid, const char* key)
-{
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string line;
-    while (std::getline(rollup, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atof(line.substr(std::string(key).size()).c_str()) / 1024.0;
-    return 0;
-}
-
-bool looksPainted(const ScreenSamples& samples)
-{
-    return std::set<std::uint32_t>(samples.pixels.begin(), samples.pixels.end()).size() > 64;
-}
-
 double whiteFraction(const ScreenSamples& samples)
 {
     if (samples.pixels.empty())
@@ -61,34 +41,6 @@ double similarity(const ScreenSamples& a, const ScreenSamples& b)
     return double(same) / double(a.pixels.size());
 }
 
-ScreenSamples grab(juce::Rectangle<int> area)
-{
-    ScreenSamples samples;
-    sampleScreen(area.getX(), area.getY(), area.getWidth(), area.getHeight(), sampleStep, samples);
-    return samples;
-}
-
-// Pumps the host's message loop and samples the screen until the test holds;
-// the seconds it took, or a negative number when the time ran out.
-double secondsUntil(const std::function<bool()>& test, double timeoutSeconds)
-{
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    for (;;)
-    {
-        if (test())
-            return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-        if (juce::Time::getMillisecondCounterHiRes() - start > timeoutSeconds * 1000.0)
-            return -1;
-        PluginHost::pump(10);
-    }
-}
-
-void print(const char* name, double value)
-{
-    std::printf("%s %.3f\n", name, value);
-    std::fflush(stdout);
-}
-
 // CPU of the editor's processes, in % of one core, while the loop runs idle.
 void measureIdle(const char* label, double seconds)
 {
@@ -99,34 +51,8 @@ void measureIdle(const char* label, double seconds)
     const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     const auto web = (cpuOf(descendants()) - webBefore) / elapsed * 100.0;
     const auto host = (ownCpuSeconds() - hostBefore) / elapsed * 100.0;
-    print((std::string("idle_cpu_") + label + "_web_pct").c_str(), web);
-    print((std::string("idle_cpu_") + label + "_host_pct").c_str(), host);
-}
-
-struct Opening
-{
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<juce::DocumentWindow> window;
-};
-
-Opening open(juce::AudioPluginInstance& plugin)
-{
-    Opening o;
-    o.editor.reset(plugin.createEditorIfNeeded());
-    o.window = std::make_unique<juce::DocumentWindow>("Morvantine", juce::Colours::black, 0);
-    o.window->setUsingNativeTitleBar(false);
-    o.window->setTitleBarHeight(0);
-    o.window->setContentNonOwned(o.editor.get(), true);
-    o.window->setTopLeftPosition(0, 0);
-    o.window->setVisible(true);
-    return o;
-}
-
-void close(Opening& o)
-{
-    o.window->clearContentComponent();
-    o.editor.reset();
-    o.window.reset();
+    print(std::string("idle_cpu_") + label + "_web_pct", web);
+    print(std::string("idle_cpu_") + label + "_host_pct", host);
 }
 
 // The shown figure by what the faceplate's cat is doing, set through the
@@ -136,7 +62,7 @@ void close(Opening& o)
 // own, after the plain figures.
 void measureCatModes(juce::AudioPluginInstance& plugin, int port)
 {
-    auto o = open(plugin);
+    auto o = openEditor(plugin);
     // The page loads while the host's loop runs; connecting does not run it.
     PluginHost::pump(3000);
     PageInspector page(port);
@@ -160,7 +86,7 @@ void measureCatModes(juce::AudioPluginInstance& plugin, int port)
     }
     else
         std::fprintf(stderr, "editor_bench: no inspectable faceplate on port %d\n", port);
-    close(o);
+    closeEditor(o);
 }
 
 // Seconds to a complete faceplate, and whether a mostly white frame came first.
@@ -175,7 +101,7 @@ double timeToPicture(Opening& o, const char* name)
         },
         30);
     print(name, seconds);
-    print((std::string(name) + "_white_frame").c_str(), sawWhite ? 1 : 0);
+    print(std::string(name) + "_white_frame", sawWhite ? 1 : 0);
     return seconds;
 }
 } // namespace
@@ -185,16 +111,7 @@ int main(int argc, char** argv)
     const int laterOpenings = argc > 1 ? std::atoi(argv[1]) : 3;
     installXErrorHandler();
 
-    char folderTemplate[] = "/tmp/mvt-editor-bench-XXXXXX";
-    if (::mkdtemp(folderTemplate) == nullptr)
-        return 2;
-    const juce::File scratch(folderTemplate);
-    for (const auto& [variable, child] : { std::pair { "XDG_CACHE_HOME", "cache" }, std::pair { "XDG_DATA_HOME", "data" },
-                                           std::pair { "XDG_CONFIG_HOME", "config" }, std::pair { "TMPDIR", "tmp" } })
-    {
-        scratch.getChildFile(child).createDirectory();
-        ::setenv(variable, scratch.getChildFile(child).getFullPathName().toRawUTF8(), 1);
-    }
+    const auto scratch = useScratchFolders("mvt-editor-bench");
     // Served from the start, but nothing connects before the last opening.
     const int inspectorPort = PageInspector::findFreePort();
     ::setenv("WEBKIT_INSPECTOR_HTTP_SERVER", ("127.0.0.1:" + std::to_string(inspectorPort)).c_str(), 1);
@@ -218,7 +135,7 @@ int main(int argc, char** argv)
 
         {
             const auto before = juce::Time::getMillisecondCounterHiRes();
-            auto o = open(*plugin);
+            auto o = openEditor(*plugin);
             print("open_call_ms", juce::Time::getMillisecondCounterHiRes() - before);
             timeToPicture(o, "open_first_s");
 
@@ -274,15 +191,15 @@ int main(int argc, char** argv)
                 print(name, complete);
             }
 
-            close(o);
+            closeEditor(o);
         }
 
         for (int i = 0; i < laterOpenings; ++i)
         {
             PluginHost::pump(300);
-            auto o = open(*plugin);
+            auto o = openEditor(*plugin);
             timeToPicture(o, "open_later_s");
-            close(o);
+            closeEditor(o);
         }
 
         measureCatModes(*plugin, inspectorPort);

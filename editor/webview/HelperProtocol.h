@@ -1,10 +1,12 @@
 #pragma once
 
 // The messages the plug-in and its web-view helper process exchange over one
-// socket. Shared by both sides, so it uses nothing but the standard library.
+// socket. One helper serves every web view of the host process: each message
+// names the view it is for or from. Shared by both sides, so it uses nothing
+// but the standard library.
 //
-// A frame is a little-endian u32 body length, then the body: u8 type, u32 id,
-// u32 field count, and each field as a u32 length and its bytes.
+// A frame is a little-endian u32 body length, then the body: u8 type, u32
+// view, u32 id, u32 field count, and each field as a u32 length and its bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,13 +20,14 @@ namespace webview_protocol
 enum class MessageType : std::uint8_t
 {
     // plug-in to helper
-    init = 1,        // root, data folder ("" = keep nothing), native integration "1"/"0", background colour
+    createView = 1,  // root, data folder ("" = keep nothing), native integration "1"/"0", background colour
                      // ("#rrggbb", "" for the engine's own), user scripts...
     navigate,        // url
     evaluate,        // id; script
     resourceReply,   // id; nothing when refused, else mime type and data
     navigationReply, // id; "1" to allow, "0" to cancel
     visibility,      // "1" when the view is on screen, "0" when it is not
+    destroyView,     // nothing: the view and its page go, nothing more comes from it
 
     // helper to plug-in
     ready = 64,        // plug window id (decimal), engine version
@@ -43,6 +46,7 @@ enum class MessageType : std::uint8_t
 struct Message
 {
     MessageType type {};
+    std::uint32_t view = 0;
     std::uint32_t id = 0;
     std::vector<std::string> fields;
 
@@ -77,6 +81,7 @@ inline std::string encode(const Message& message)
 {
     std::string body;
     body.push_back(static_cast<char>(message.type));
+    detail::putU32(body, message.view);
     detail::putU32(body, message.id);
     detail::putU32(body, static_cast<std::uint32_t>(message.fields.size()));
     for (const auto& field : message.fields)
@@ -92,10 +97,12 @@ inline std::string encode(const Message& message)
     return frame;
 }
 
-inline Message makeMessage(MessageType type, std::uint32_t id, std::vector<std::string> fields = {})
+inline Message makeMessage(MessageType type, std::uint32_t view, std::uint32_t id,
+                           std::vector<std::string> fields = {})
 {
     Message message;
     message.type = type;
+    message.view = view;
     message.id = id;
     message.fields = std::move(fields);
     return message;
@@ -114,7 +121,7 @@ public:
             return std::nullopt;
 
         const auto bodySize = detail::getU32(buffer.data() + start);
-        if (bodySize > maxBodySize || bodySize < 9)
+        if (bodySize > maxBodySize || bodySize < headerSize)
         {
             broken = true;
             return std::nullopt;
@@ -126,9 +133,10 @@ public:
         const char* end = body + bodySize;
         Message message;
         message.type = static_cast<MessageType>(static_cast<unsigned char>(body[0]));
-        message.id = detail::getU32(body + 1);
-        auto fieldCount = detail::getU32(body + 5);
-        const char* cursor = body + 9;
+        message.view = detail::getU32(body + 1);
+        message.id = detail::getU32(body + 5);
+        auto fieldCount = detail::getU32(body + 9);
+        const char* cursor = body + headerSize;
 
         while (fieldCount-- > 0)
         {
@@ -157,6 +165,8 @@ public:
     bool isBroken() const { return broken; }
 
 private:
+    static constexpr std::uint32_t headerSize = 13;
+
     std::optional<Message> fail()
     {
         broken = true;

@@ -1,19 +1,13 @@
 #include "LinuxWebViewBackend.h"
 
 #include <dlfcn.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <map>
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
-#include "HelperConnection.h"
+#include "HelperProcess.h"
 #include "HelperProtocol.h"
-#include "Spawn.h"
 #include "X11Windows.h"
 #include "XErrorTrap.h"
 
@@ -23,8 +17,6 @@ using webview_protocol::MessageType;
 namespace
 {
 constexpr const char* helperName = "morvantine-webview";
-// The descriptor the helper finds its end of the socket on.
-constexpr int helperSocketFd = 3;
 
 juce::String fromUtf8(const std::string& text)
 {
@@ -34,18 +26,6 @@ juce::String fromUtf8(const std::string& text)
 std::string toUtf8(const juce::String& text)
 {
     return text.toStdString();
-}
-
-// The helper keeps nothing worth a polite shutdown, and WebKit's processes
-// end by themselves once it has gone.
-void endHelper(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGKILL);
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
-    {
-    }
 }
 
 //==============================================================================
@@ -91,12 +71,12 @@ private:
 } // namespace
 
 //==============================================================================
-class LinuxWebViewBackend::Impl
+class LinuxWebViewBackend::Impl : private HelperProcess::ViewClient
 {
 public:
     explicit Impl(const juce::File& helper) : helperExecutable(helper) {}
 
-    ~Impl()
+    ~Impl() override
     {
         // From here on nothing reaches the client, and pending completions
         // are dropped without being called.
@@ -104,66 +84,34 @@ public:
         pendingEvaluations.clear();
         releaseKeysHeldAtHost();
         removeEmbedded();
-        connection.reset();
-        endHelper(helperPid);
+        if (helper != nullptr)
+            helper->removeView(viewId);
     }
 
     void attach(WebViewBackendClient& newClient, const WebViewOptions& options)
     {
         client = &newClient;
         container.setBackground(options.backgroundColour);
-        // The engine's version comes with the helper's first answer, so
-        // nothing here waits for the helper.
-        if (! helperExecutable.existsAsFile()
-            || access(helperExecutable.getFullPathName().toRawUTF8(), X_OK) != 0)
-            return client->engineStarted(std::nullopt);
-
-        int fds[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
-            return client->engineStarted(std::nullopt);
-
-        SpawnSetup setup;
-        setup.stdinFromNull();
-        setup.placeDescriptor(fds[1], helperSocketFd);
-        setup.closeFrom(helperSocketFd + 1);
-        helperPid = setup.spawn(helperExecutable.getFullPathName().toStdString(), { "--socket", std::to_string(helperSocketFd) });
-        close(fds[1]);
-        if (helperPid < 0)
-        {
-            close(fds[0]);
-            return client->engineStarted(std::nullopt);
-        }
-
-        std::weak_ptr<Impl*> weakSelf = self;
-        connection = std::make_unique<HelperConnection>(fds[0], [weakSelf, maxPayload = options.maxEventPayloadBytes](
-                                                                     std::optional<Message> message) {
-            if (message.has_value() && message->type == MessageType::pageEvent && maxPayload.has_value()
-                && message->field(1).size() > *maxPayload)
-                return;
-            juce::MessageManager::callAsync([weakSelf, message = std::move(message)] {
-                if (auto alive = weakSelf.lock())
-                    (*alive)->received(message);
-            });
-        });
-        connected = true;
-
-        std::vector<std::string> init { toUtf8(WebViewComponent::getResourceProviderRoot()),
-                                        dataFolderFor(options.userDataFolder),
-                                        options.nativeIntegration ? "1" : "0",
-                                        options.backgroundColour.has_value()
-                                            ? "#" + toUtf8(options.backgroundColour->toDisplayString(false))
-                                            : std::string() };
+        maxEventPayloadBytes = options.maxEventPayloadBytes;
+        viewSetup = { toUtf8(WebViewComponent::getResourceProviderRoot()), dataFolderFor(options.userDataFolder),
+                      options.nativeIntegration ? "1" : "0",
+                      options.backgroundColour.has_value()
+                          ? "#" + toUtf8(options.backgroundColour->toDisplayString(false))
+                          : std::string() };
         for (const auto& script : options.userScripts)
-            init.push_back(toUtf8(script));
-        connection->send(webview_protocol::makeMessage(MessageType::init, 0, std::move(init)));
+            viewSetup.push_back(toUtf8(script));
+        // The engine's version comes with the helper's first answer for
+        // this view, so nothing here waits for the helper.
+        if (! connect())
+            client->engineStarted(std::nullopt);
     }
 
     juce::Component* getViewComponent() { return &container; }
 
     void goToURL(const juce::String& url)
     {
-        if (connected)
-            connection->send(webview_protocol::makeMessage(MessageType::navigate, 0, { toUtf8(url) }));
+        lastUrl = toUtf8(url);
+        send(MessageType::navigate, 0, { lastUrl });
     }
 
     void evaluateJavascript(const juce::String& script, EvaluationCallback callback)
@@ -184,14 +132,39 @@ public:
         const auto id = nextEvaluationId++;
         if (callback != nullptr)
             pendingEvaluations[id] = std::move(callback);
-        connection->send(webview_protocol::makeMessage(MessageType::evaluate, id, { toUtf8(script) }));
+        send(MessageType::evaluate, id, { toUtf8(script) });
     }
 
     bool isAvailable() const { return connected; }
-    void setOnScreen(bool onScreen) { send(MessageType::visibility, 0, { onScreen ? "1" : "0" }); }
-    int getHelperProcessId() const { return connected ? static_cast<int>(helperPid) : -1; }
+    // A view whose helper was lost comes back when it is shown again (a
+    // host that hides a closed window keeps its editor): a new helper, and
+    // the page loaded anew through the editor's navigation hook.
+    void setOnScreen(bool onScreen)
+    {
+        if (onScreen && helperWasLost && connect())
+        {
+            helperWasLost = false;
+            if (! lastUrl.empty())
+                send(MessageType::navigate, 0, { lastUrl });
+        }
+        send(MessageType::visibility, 0, { onScreen ? "1" : "0" });
+    }
+    int getHelperProcessId() const { return connected ? helper->getProcessId() : -1; }
 
 private:
+    bool connect()
+    {
+        if (helper != nullptr)
+            helper->removeView(viewId);
+        helper = HelperProcess::forExecutable(helperExecutable);
+        if (helper == nullptr)
+            return false;
+        viewId = helper->addView(*this, maxEventPayloadBytes);
+        connected = true;
+        send(MessageType::createView, 0, viewSetup);
+        return true;
+    }
+
     static std::string dataFolderFor(const juce::File& folder)
     {
         // No folder: keep nothing rather than let WebKit pick a place.
@@ -208,18 +181,14 @@ private:
     void send(MessageType type, std::uint32_t id, std::vector<std::string> fields)
     {
         if (connected)
-            connection->send(webview_protocol::makeMessage(type, id, std::move(fields)));
+            helper->send(webview_protocol::makeMessage(type, viewId, id, std::move(fields)));
     }
 
     // On the message thread. Every call into the client may end with this
     // back end destroyed, so each is followed by a check of `self`.
-    void received(const std::optional<Message>& message)
+    void received(const Message& m) override
     {
-        if (! message.has_value())
-            return helperLost();
-
         std::weak_ptr<Impl*> weakSelf = self;
-        const auto& m = *message;
         try
         {
             switch (m.type)
@@ -390,15 +359,15 @@ private:
         });
     }
 
-    void helperLost()
+    // The view shows its plain background in place of the last picture.
+    void helperLost() override
     {
         if (! connected)
             return;
         connected = false;
+        helperWasLost = true;
         releaseKeysHeldAtHost();
         removeEmbedded();
-        if (waitpid(helperPid, nullptr, WNOHANG) == helperPid)
-            helperPid = -1;
 
         std::weak_ptr<Impl*> weakSelf = self;
         if (! std::exchange(engineReported, true))
@@ -424,10 +393,14 @@ private:
     ViewContainer container;
     std::unique_ptr<juce::XEmbedComponent> embedded;
 
-    pid_t helperPid = -1;
-    std::unique_ptr<HelperConnection> connection;
+    std::shared_ptr<HelperProcess> helper;
+    std::uint32_t viewId = 0;
     bool connected = false;
     bool engineReported = false;
+    bool helperWasLost = false;
+    std::vector<std::string> viewSetup;
+    std::optional<std::size_t> maxEventPayloadBytes;
+    std::string lastUrl;
 
     struct HeldKey
     {

@@ -15,10 +15,10 @@ using namespace webview_protocol;
 TEST(HelperProtocol, DecodesFramesHoweverTheBytesArrive)
 {
     const std::string binary("\0\xff\x01 data", 8);
-    const std::vector<Message> sent { makeMessage(MessageType::init, 0, { "morvantine://app/", "", "1" }),
-                                      makeMessage(MessageType::resourceReply, 7, { "text/html", binary }),
-                                      makeMessage(MessageType::resourceReply, 0xfffffffe, {}),
-                                      makeMessage(MessageType::pageEvent, 0, { "", std::string(70000, 'x') }) };
+    const std::vector<Message> sent { makeMessage(MessageType::createView, 1, 0, { "morvantine://app/", "", "1" }),
+                                      makeMessage(MessageType::resourceReply, 2, 7, { "text/html", binary }),
+                                      makeMessage(MessageType::resourceReply, 0xffffffff, 0xfffffffe, {}),
+                                      makeMessage(MessageType::pageEvent, 3, 0, { "", std::string(70000, 'x') }) };
     std::string stream;
     for (const auto& message : sent)
         stream += encode(message);
@@ -38,6 +38,7 @@ TEST(HelperProtocol, DecodesFramesHoweverTheBytesArrive)
         for (std::size_t i = 0; i < sent.size(); ++i)
         {
             EXPECT_EQ(received[i].type, sent[i].type);
+            EXPECT_EQ(received[i].view, sent[i].view);
             EXPECT_EQ(received[i].id, sent[i].id);
             EXPECT_EQ(received[i].fields, sent[i].fields);
         }
@@ -46,10 +47,10 @@ TEST(HelperProtocol, DecodesFramesHoweverTheBytesArrive)
 
 TEST(HelperProtocol, ABrokenStreamStopsDecoding)
 {
-    const auto good = encode(makeMessage(MessageType::navigate, 1, { "about:blank" }));
+    const auto good = encode(makeMessage(MessageType::navigate, 1, 0, { "about:blank" }));
 
     auto fieldTooLong = good;
-    fieldTooLong[13] = '\x7f'; // the field's length, past the end of the frame
+    fieldTooLong[17] = '\x7f'; // the field's length, past the end of the frame
     auto hugeFrame = std::string("\xff\xff\xff\x7f", 4) + good.substr(4);
     auto tooShort = std::string("\x02\0\0\0\x01\x02", 6);
 
@@ -76,7 +77,7 @@ TEST(HelperProcess, ExitsWhenThePlugInSideCloses)
     close(fds[1]);
     ASSERT_GT(pid, 0);
 
-    const auto init = encode(makeMessage(MessageType::init, 0, { "morvantine://app/", "", "1", "#101316" }));
+    const auto init = encode(makeMessage(MessageType::createView, 5, 0, { "morvantine://app/", "", "1", "#101316" }));
     ASSERT_EQ(write(fds[0], init.data(), init.size()), static_cast<ssize_t>(init.size()));
 
     Decoder decoder;
@@ -90,6 +91,7 @@ TEST(HelperProcess, ExitsWhenThePlugInSideCloses)
         ready = decoder.next();
     }
     EXPECT_EQ(ready->type, MessageType::ready);
+    EXPECT_EQ(ready->view, 5u);
     EXPECT_GT(std::stoul(ready->field(0)), 0ul) << "a window to embed";
     juce::ChildProcess versionQuery;
     ASSERT_TRUE(versionQuery.start(LinuxWebViewBackend::findHelperExecutable().getFullPathName() + " --version"));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +46,47 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 15000)
 inline void pumpFor(int milliseconds)
 {
     pumpUntil([] { return false; }, milliseconds);
+}
+
+inline bool processExists(int pid)
+{
+    return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH);
+}
+
+// Environment entries are separated by NULs.
+inline bool environmentHas(const juce::MemoryBlock& environment, const juce::String& entry)
+{
+    const auto* data = static_cast<const char*>(environment.getData());
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= environment.getSize(); ++i)
+    {
+        if (i < environment.getSize() && data[i] != 0)
+            continue;
+        if (juce::String::fromUTF8(data + start, static_cast<int>(i - start)) == entry)
+            return true;
+        start = i + 1;
+    }
+    return false;
+}
+
+// Processes of this test run besides the test itself: every helper and every
+// WebKit process inherits the scratch folder in its environment.
+inline juce::StringArray processesOfThisRun()
+{
+    juce::StringArray found;
+    const auto marker = "XDG_CACHE_HOME=" + scratch().getChildFile("home/.cache").getFullPathName();
+    for (const auto& entry : juce::File("/proc").findChildFiles(juce::File::findDirectories, false))
+    {
+        const auto pid = entry.getFileName().getIntValue();
+        if (pid <= 0 || pid == getpid())
+            continue;
+        // /proc gives its files no size, which loadFileAsData takes for a failed read.
+        juce::MemoryBlock environment;
+        juce::FileInputStream stream(entry.getChildFile("environ"));
+        if (stream.openedOk() && stream.readIntoMemoryBlock(environment) > 0 && environmentHas(environment, marker))
+            found.add(entry.getFileName() + " " + entry.getChildFile("comm").loadFileAsString().trim());
+    }
+    return found;
 }
 
 inline WebResource textResource(const juce::String& text, const juce::String& mimeType)
@@ -88,6 +133,22 @@ inline std::map<juce::String, WebResource> testPages()
              { "/large.txt", textResource(juce::String::repeatedString("0123456789", 400000) + "end", "text/plain") } };
 }
 
+// Native integration, a user script, and the test pages served from memory,
+// each path asked for noted in `requestedPaths`.
+inline WebViewOptions servingTestPages(juce::StringArray& requestedPaths)
+{
+    return WebViewOptions()
+        .withNativeIntegrationEnabled()
+        .withUserScript("window.userScriptRan = true;")
+        .withResourceProvider([&requestedPaths](const juce::String& path) -> std::optional<WebResource> {
+            requestedPaths.add(path);
+            const auto pages = testPages();
+            if (auto found = pages.find(path); found != pages.end())
+                return found->second;
+            return std::nullopt;
+        });
+}
+
 class RecordingWebView : public WebViewComponent
 {
 public:
@@ -130,20 +191,7 @@ protected:
 
     void TearDown() override { view.reset(); }
 
-    WebViewOptions baseOptions()
-    {
-        return WebViewOptions()
-            .withNativeIntegrationEnabled()
-            .withKeepPageLoadedWhenBrowserIsHidden()
-            .withUserScript("window.userScriptRan = true;")
-            .withResourceProvider([this](const juce::String& path) -> std::optional<WebResource> {
-                requestedPaths.add(path);
-                const auto pages = testPages();
-                if (auto found = pages.find(path); found != pages.end())
-                    return found->second;
-                return std::nullopt;
-            });
-    }
+    WebViewOptions baseOptions() { return servingTestPages(requestedPaths).withKeepPageLoadedWhenBrowserIsHidden(); }
 
     WebViewOptions listening(WebViewOptions options, std::initializer_list<const char*> eventIds)
     {

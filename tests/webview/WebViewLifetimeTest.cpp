@@ -5,50 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
+
+#include "HelperProcess.h"
 
 using namespace webview_test;
 
 namespace
 {
-bool processExists(int pid)
-{
-    return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH);
-}
-
-// Environment entries are separated by NULs.
-bool environmentHas(const juce::MemoryBlock& environment, const juce::String& entry)
-{
-    const auto* data = static_cast<const char*>(environment.getData());
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= environment.getSize(); ++i)
-    {
-        if (i < environment.getSize() && data[i] != 0)
-            continue;
-        if (juce::String::fromUTF8(data + start, static_cast<int>(i - start)) == entry)
-            return true;
-        start = i + 1;
-    }
-    return false;
-}
-
-// Processes of this test run besides the test itself: every helper and every
-// WebKit process inherits the scratch folder in its environment.
-juce::StringArray processesOfThisRun()
-{
-    juce::StringArray found;
-    const auto marker = "XDG_CACHE_HOME=" + scratch().getChildFile("home/.cache").getFullPathName();
-    for (const auto& entry : juce::File("/proc").findChildFiles(juce::File::findDirectories, false))
-    {
-        const auto pid = entry.getFileName().getIntValue();
-        if (pid <= 0 || pid == getpid())
-            continue;
-        juce::MemoryBlock environment;
-        if (entry.getChildFile("environ").loadFileAsData(environment) && environmentHas(environment, marker))
-            found.add(entry.getFileName() + " " + entry.getChildFile("comm").loadFileAsString().trim());
-    }
-    return found;
-}
-
 const char* slowScript = "(function () { var t = Date.now(); while (Date.now() - t < 700) {} return 1; })()";
 } // namespace
 
@@ -91,8 +55,11 @@ TEST_F(WebViewTest, TwentyViewsMadeAndDestroyedLeaveNoProcessBehind)
         pumpFor(10);
     }
 
-    for (auto pid : helpers)
-        EXPECT_FALSE(processExists(pid)) << "helper " << pid << " is still there";
+    // One after the other, they all had the one helper; it ends a short
+    // while after the last.
+    EXPECT_EQ(std::set<int>(helpers.begin(), helpers.end()).size(), 1u);
+    EXPECT_TRUE(pumpUntil([&] { return ! processExists(helpers.back()); }, HelperProcess::idleGraceMs + 3000))
+        << "helper " << helpers.back() << " is still there";
 
     juce::StringArray left;
     EXPECT_TRUE(pumpUntil([&] { return (left = processesOfThisRun()).isEmpty(); }, 10000))

@@ -114,7 +114,7 @@ std::optional<std::string> PageInspector::httpGet(const std::string& path)
     return response.substr(body + 4);
 }
 
-bool PageInspector::connect(const juce::String& urlPrefix, int timeoutMs)
+bool PageInspector::connect(const juce::String& urlPrefix, int timeoutMs, int skip)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + juce::uint32(timeoutMs);
     while (juce::Time::getMillisecondCounter() < deadline)
@@ -124,14 +124,16 @@ bool PageInspector::connect(const juce::String& urlPrefix, int timeoutMs)
         if (const auto listing = httpGet("/"))
         {
             const auto rows = juce::StringArray::fromTokens(juce::String(*listing).replace("<tr>", "\n"), "\n", "");
+            int toSkip = skip;
             for (const auto& row : rows)
             {
                 const auto url = row.fromFirstOccurrenceOf("class=\"targeturl\">", false, false)
                                      .upToFirstOccurrenceOf("<", false, false);
                 const auto socketTail = row.fromFirstOccurrenceOf("'/socket/", false, false)
                                             .upToFirstOccurrenceOf("'", false, false);
-                if (url.startsWith(urlPrefix) && socketTail.isNotEmpty()
-                    && openWebSocket("/socket/" + socketTail.toStdString()))
+                if (! url.startsWith(urlPrefix) || socketTail.isEmpty() || toSkip-- > 0)
+                    continue;
+                if (openWebSocket("/socket/" + socketTail.toStdString()))
                 {
                     // The page announces itself as the first message.
                     while (auto message = readMessage(3000))

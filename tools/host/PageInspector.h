@@ -15,9 +15,10 @@ public:
     explicit PageInspector(int port);
     ~PageInspector();
 
-    // Connects to the inspectable page whose address starts with urlPrefix,
+    // Connects to the inspectable page whose address starts with urlPrefix
+    // (the one after `skip` such pages, when several editors show one),
     // retrying until the engine serves it or the time is up.
-    bool connect(const juce::String& urlPrefix, int timeoutMs);
+    bool connect(const juce::String& urlPrefix, int timeoutMs, int skip = 0);
 
     // The expression's value (JSON-able values only); nothing when it threw,
     // the page did not answer in time or the connection broke.

@@ -1,6 +1,9 @@
-// The plug-in's web engine, in a process of its own: WebKitGTK in a GtkPlug
-// that the plug-in embeds with XEmbed. It talks to the plug-in over the socket
-// given on its command line and exits as soon as the plug-in side closes it.
+// The plug-in's web engine, in a process of its own: one per host process,
+// serving every editor's web view, each WebKitGTK view in a GtkPlug that the
+// plug-in embeds with XEmbed. Views with the same data folder share one web
+// context and are related, so they share one web process and one network
+// process. It talks to the plug-in over the socket given on its command line
+// and exits as soon as the plug-in side closes it.
 //
 //   morvantine-webview --socket FD
 //   morvantine-webview --version
@@ -16,7 +19,10 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
@@ -67,6 +73,24 @@ std::string jsonStringLiteral(const std::string& text)
     return out + "\"";
 }
 
+class Helper;
+
+// One editor's web view: its own page, scripts, message handler, token and
+// plug window. Every signal of the view carries it, so page events, requests
+// and keys go back to the plug-in under this view's id and no other.
+struct View
+{
+    Helper* helper = nullptr;
+    std::uint32_t id = 0;
+    std::string root;
+    std::string token;
+    std::string dataFolder;
+    GtkWidget* plug = nullptr;
+    WebKitWebView* webView = nullptr;
+    WebKitUserContentManager* content = nullptr;
+    std::map<std::uint32_t, WebKitPolicyDecision*> navigationDecisions;
+};
+
 class Helper
 {
 public:
@@ -82,21 +106,57 @@ public:
         g_io_channel_unref(channel);
     }
 
+    void post(const Message& message)
+    {
+        outgoing.push_back(webview_protocol::encode(message));
+        if (writeWatch == 0)
+        {
+            auto* channel = g_io_channel_unix_new(fd);
+            writeWatch = g_io_add_watch(channel, static_cast<GIOCondition>(G_IO_OUT | G_IO_HUP | G_IO_ERR),
+                                        onWritable, this);
+            g_io_channel_unref(channel);
+        }
+    }
+
+    void post(const View& view, MessageType type, std::uint32_t id, std::vector<std::string> fields)
+    {
+        post(webview_protocol::makeMessage(type, view.id, id, std::move(fields)));
+    }
+
+    std::uint32_t newRequestId() { return nextRequestId++; }
+
+    // Resource requests wait here for the plug-in's answer.
+    void holdResourceRequest(std::uint32_t requestId, const View& view, WebKitURISchemeRequest* request)
+    {
+        resourceRequests[requestId] = { view.id, WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)) };
+    }
+
+    View* findView(WebKitWebView* webView)
+    {
+        for (auto& entry : views)
+            if (entry.second->webView == webView)
+                return entry.second.get();
+        return nullptr;
+    }
+
 private:
+    struct PendingResource
+    {
+        std::uint32_t view;
+        WebKitURISchemeRequest* request;
+    };
+
     int fd;
     webview_protocol::Decoder decoder;
     std::deque<std::string> outgoing;
     std::size_t outgoingOffset = 0;
     guint writeWatch = 0;
 
-    std::string root;
-    std::string token;
-    GtkWidget* plug = nullptr;
-    WebKitWebView* view = nullptr;
-
+    // One web context per data folder, kept for the helper's life.
+    std::map<std::string, WebKitWebContext*> contexts;
+    std::map<std::uint32_t, std::unique_ptr<View>> views;
     std::uint32_t nextRequestId = 1;
-    std::map<std::uint32_t, WebKitURISchemeRequest*> resourceRequests;
-    std::map<std::uint32_t, WebKitPolicyDecision*> navigationDecisions;
+    std::map<std::uint32_t, PendingResource> resourceRequests;
 
     //==========================================================================
     [[noreturn]] static void quit()
@@ -162,63 +222,63 @@ private:
         return G_SOURCE_REMOVE;
     }
 
-    void post(const Message& message)
-    {
-        outgoing.push_back(webview_protocol::encode(message));
-        if (writeWatch == 0)
-        {
-            auto* channel = g_io_channel_unix_new(fd);
-            writeWatch = g_io_add_watch(channel, static_cast<GIOCondition>(G_IO_OUT | G_IO_HUP | G_IO_ERR),
-                                        onWritable, this);
-            g_io_channel_unref(channel);
-        }
-    }
-
     //==========================================================================
     void handle(const Message& message)
     {
+        if (message.type == MessageType::createView)
+        {
+            if (views.count(message.view) == 0)
+                createView(message);
+            return;
+        }
+        if (message.type == MessageType::resourceReply)
+            return finishResourceRequest(message);
+
+        const auto found = views.find(message.view);
+        if (found == views.end())
+        {
+            // A view that is gone (or never came) still answers its evaluations.
+            if (message.type == MessageType::evaluate)
+                post(webview_protocol::makeMessage(MessageType::evaluationResult, message.view, message.id,
+                                                   { "error", "no page" }));
+            return;
+        }
+        auto& view = *found->second;
+
         switch (message.type)
         {
-            case MessageType::init:
-                if (view == nullptr)
-                    createView(message);
-                break;
-
             case MessageType::navigate:
-                if (view != nullptr)
-                    webkit_web_view_load_uri(view, message.field(0).c_str());
+                webkit_web_view_load_uri(view.webView, message.field(0).c_str());
                 break;
 
             case MessageType::visibility:
                 // A hidden view stops the page's animation frames and timers'
                 // painting; GTK cannot tell that the embedding window was hidden.
-                if (view != nullptr)
-                {
-                    if (message.field(0) == "1")
-                        gtk_widget_show(GTK_WIDGET(view));
-                    else
-                        gtk_widget_hide(GTK_WIDGET(view));
-                }
+                if (message.field(0) == "1")
+                    gtk_widget_show(GTK_WIDGET(view.webView));
+                else
+                    gtk_widget_hide(GTK_WIDGET(view.webView));
                 break;
 
             case MessageType::evaluate:
-                evaluate(message.id, message.field(0));
-                break;
-
-            case MessageType::resourceReply:
-                finishResourceRequest(message);
+                evaluate(view, message.id, message.field(0));
                 break;
 
             case MessageType::navigationReply:
-                if (auto found = navigationDecisions.find(message.id); found != navigationDecisions.end())
+                if (auto decision = view.navigationDecisions.find(message.id);
+                    decision != view.navigationDecisions.end())
                 {
                     if (message.field(0) == "1")
-                        webkit_policy_decision_use(found->second);
+                        webkit_policy_decision_use(decision->second);
                     else
-                        webkit_policy_decision_ignore(found->second);
-                    g_object_unref(found->second);
-                    navigationDecisions.erase(found);
+                        webkit_policy_decision_ignore(decision->second);
+                    g_object_unref(decision->second);
+                    view.navigationDecisions.erase(decision);
                 }
+                break;
+
+            case MessageType::destroyView:
+                destroyView(found);
                 break;
 
             default:
@@ -226,13 +286,10 @@ private:
         }
     }
 
-    void createView(const Message& init)
+    WebKitWebContext* contextFor(const std::string& dataFolder)
     {
-        root = init.field(0);
-        const auto& dataFolder = init.field(1);
-        const bool nativeIntegration = init.field(2) == "1";
-        const auto& background = init.field(3);
-        const auto scheme = root.substr(0, root.find(':'));
+        if (auto found = contexts.find(dataFolder); found != contexts.end())
+            return found->second;
 
         auto* dataManager = dataFolder.empty()
                                 ? webkit_website_data_manager_new_ephemeral()
@@ -240,105 +297,190 @@ private:
                                                                   "base-cache-directory",
                                                                   (dataFolder + "/cache").c_str(), nullptr);
         // The web process reads all of /proc/self/smaps at every memory poll,
-        // tens of milliseconds of a core each time; a single page that never
-        // grows needs no check every 30 s. System-wide memory pressure still
+        // tens of milliseconds of a core each time; pages that never grow
+        // need no check every 30 s. System-wide memory pressure still
         // reaches it from the UI process's own monitor.
         auto* pressure = webkit_memory_pressure_settings_new();
         webkit_memory_pressure_settings_set_poll_interval(pressure, memoryPollSeconds);
+        // Related views stay in one web process only while navigations do
+        // not swap processes.
         auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", dataManager,
-                                                        "memory-pressure-settings", pressure, nullptr));
+                                                        "memory-pressure-settings", pressure,
+                                                        "process-swap-on-cross-site-navigation-enabled", FALSE,
+                                                        nullptr));
         webkit_memory_pressure_settings_free(pressure);
         g_object_unref(dataManager);
-        // One page from memory, never navigated away from: no cache is worth
+        // Pages from memory, never navigated away from: no cache is worth
         // the web process's memory.
         webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        // A page never saves files: a link with a download attribute would.
+        g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
+        contexts[dataFolder] = context;
+        return context;
+    }
 
+    // Every view has the same root; the scheme is the context's, registered
+    // once, and each request is answered for the view that made it.
+    void serveScheme(WebKitWebContext* context, const std::string& scheme)
+    {
+        const auto key = std::to_string(reinterpret_cast<std::uintptr_t>(context)) + " " + scheme;
+        if (! registeredSchemes.insert(key).second)
+            return;
         webkit_web_context_register_uri_scheme(context, scheme.c_str(), onSchemeRequest, this, nullptr);
         auto* security = webkit_web_context_get_security_manager(context);
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    }
 
-        auto* content = webkit_user_content_manager_new();
+    std::set<std::string> registeredSchemes;
+
+    // One for every view: views share a web process only when their
+    // settings agree from the start.
+    WebKitSettings* settings()
+    {
+        if (sharedSettings != nullptr)
+            return sharedSettings;
+        sharedSettings = webkit_settings_new();
+        // Lets window.open reach the plug-in; the window itself is never made.
+        webkit_settings_set_javascript_can_open_windows_automatically(sharedSettings, TRUE);
+        // Without a GPU (a virtual display, a remote session) the compositing
+        // path costs seconds before the first picture and a core while idle.
+        webkit_settings_set_hardware_acceleration_policy(sharedSettings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        webkit_settings_set_enable_page_cache(sharedSettings, FALSE);
+        webkit_settings_set_enable_webgl(sharedSettings, FALSE);
+        webkit_settings_set_enable_webaudio(sharedSettings, FALSE);
+        webkit_settings_set_enable_media(sharedSettings, FALSE);
+        return sharedSettings;
+    }
+
+    WebKitSettings* sharedSettings = nullptr;
+
+    WebKitWebView* relatedViewIn(const std::string& dataFolder) const
+    {
+        for (const auto& entry : views)
+            if (entry.second->dataFolder == dataFolder)
+                return entry.second->webView;
+        return nullptr;
+    }
+
+    void createView(const Message& init)
+    {
+        auto owned = std::make_unique<View>();
+        auto& view = *owned;
+        view.helper = this;
+        view.id = init.view;
+        view.root = init.field(0);
+        view.dataFolder = init.field(1);
+        const bool nativeIntegration = init.field(2) == "1";
+        const auto& background = init.field(3);
+
+        auto* context = contextFor(view.dataFolder);
+        serveScheme(context, view.root.substr(0, view.root.find(':')));
+
+        view.content = webkit_user_content_manager_new();
         if (nativeIntegration)
         {
-            g_signal_connect(content, (std::string("script-message-received::") + messageHandlerName).c_str(),
-                             G_CALLBACK(onScriptMessage), this);
-            webkit_user_content_manager_register_script_message_handler(content, messageHandlerName);
-            addNativeIntegrationScript(content);
+            g_signal_connect(view.content, (std::string("script-message-received::") + messageHandlerName).c_str(),
+                             G_CALLBACK(onScriptMessage), &view);
+            webkit_user_content_manager_register_script_message_handler(view.content, messageHandlerName);
+            addNativeIntegrationScript(view);
         }
         for (std::size_t i = 4; i < init.fields.size(); ++i)
         {
             auto* script = webkit_user_script_new(init.fields[i].c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-            webkit_user_content_manager_add_script(content, script);
+            webkit_user_content_manager_add_script(view.content, script);
             webkit_user_script_unref(script);
         }
 
-        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, nullptr));
-        g_object_unref(content);
-        g_object_unref(context);
+        // A related view shares the first one's web process; its own content
+        // manager keeps its scripts and message handler apart.
+        auto* related = relatedViewIn(view.dataFolder);
+        view.webView = WEBKIT_WEB_VIEW(
+            related != nullptr
+                ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", settings(),
+                               "user-content-manager", view.content, nullptr)
+                : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings(),
+                               "user-content-manager", view.content, nullptr));
 
-        auto* settings = webkit_web_view_get_settings(view);
-        // Lets window.open reach the plug-in; the window itself is never made.
-        webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
-        // Without a GPU (a virtual display, a remote session) the compositing
-        // path costs seconds before the first picture and a core while idle.
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-        webkit_settings_set_enable_page_cache(settings, FALSE);
-        webkit_settings_set_enable_webgl(settings, FALSE);
-        webkit_settings_set_enable_webaudio(settings, FALSE);
-        webkit_settings_set_enable_media(settings, FALSE);
-
+        view.plug = gtk_plug_new(0);
+        // GTK destroys a plug whose embedder has gone; the view lives on
+        // until the plug-in says it is gone, as other views may relate to it.
+        g_signal_connect(view.plug, "delete-event", G_CALLBACK(gtk_true), nullptr);
         GdkRGBA colour {};
         if (! background.empty() && gdk_rgba_parse(&colour, background.c_str()))
         {
             // Until the page paints, the view and its window show this
             // instead of white.
-            webkit_web_view_set_background_color(view, &colour);
+            webkit_web_view_set_background_color(view.webView, &colour);
             auto* css = gtk_css_provider_new();
             const auto rule = "window { background-color: " + background + "; }";
             gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
-            gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
-                                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+            gtk_style_context_add_provider(gtk_widget_get_style_context(view.plug), GTK_STYLE_PROVIDER(css),
+                                           GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
             g_object_unref(css);
         }
 
-        g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
-        // A page never saves files: a link with a download attribute would.
-        g_signal_connect(webkit_web_view_get_context(view), "download-started", G_CALLBACK(onDownloadStarted), nullptr);
-        g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
-        g_signal_connect(view, "create", G_CALLBACK(onCreate), this);
+        g_signal_connect(view.webView, "decide-policy", G_CALLBACK(onDecidePolicy), &view);
+        g_signal_connect(view.webView, "load-changed", G_CALLBACK(onLoadChanged), &view);
+        g_signal_connect(view.webView, "create", G_CALLBACK(onCreate), &view);
         // WebKit hands a key press back here only when the page did not use
         // it, and never a release: releases are taken before WebKit's turn.
-        g_signal_connect_after(view, "key-press-event", G_CALLBACK(onUnhandledKeyPress), this);
-        g_signal_connect(view, "key-release-event", G_CALLBACK(onKeyRelease), this);
-        g_signal_connect(view, "focus-out-event", G_CALLBACK(onFocusOut), this);
+        g_signal_connect_after(view.webView, "key-press-event", G_CALLBACK(onUnhandledKeyPress), &view);
+        g_signal_connect(view.webView, "key-release-event", G_CALLBACK(onKeyRelease), &view);
+        g_signal_connect(view.webView, "focus-out-event", G_CALLBACK(onFocusOut), &view);
 
-        plug = gtk_plug_new(0);
-        gtk_container_add(GTK_CONTAINER(plug), GTK_WIDGET(view));
-        gtk_widget_show_all(plug);
+        gtk_container_add(GTK_CONTAINER(view.plug), GTK_WIDGET(view.webView));
+        gtk_widget_show_all(view.plug);
 
-        post(webview_protocol::makeMessage(MessageType::ready, 0,
-                                           { std::to_string(gtk_plug_get_id(GTK_PLUG(plug))), engineVersion() }));
+        post(view, MessageType::ready, 0, { std::to_string(gtk_plug_get_id(GTK_PLUG(view.plug))), engineVersion() });
+        views[view.id] = std::move(owned);
+    }
+
+    void destroyView(std::map<std::uint32_t, std::unique_ptr<View>>::iterator found)
+    {
+        auto owned = std::move(found->second);
+        views.erase(found);
+        auto& view = *owned;
+
+        for (auto request = resourceRequests.begin(); request != resourceRequests.end();)
+        {
+            if (request->second.view != view.id)
+            {
+                ++request;
+                continue;
+            }
+            respondNotFound(request->second.request);
+            g_object_unref(request->second.request);
+            request = resourceRequests.erase(request);
+        }
+        for (auto& decision : view.navigationDecisions)
+        {
+            webkit_policy_decision_ignore(decision.second);
+            g_object_unref(decision.second);
+        }
+
+        g_signal_handlers_disconnect_by_data(view.content, &view);
+        g_signal_handlers_disconnect_by_data(view.webView, &view);
+        gtk_widget_destroy(view.plug);
     }
 
     // window.__JUCE__.backend.emitEvent for documents at the root only. The
     // token keeps other frames, which can reach the message handler too,
     // from posting: they cannot read it out of the top document.
-    void addNativeIntegrationScript(WebKitUserContentManager* content)
+    static void addNativeIntegrationScript(View& view)
     {
         char* uuid = g_uuid_string_random();
-        token = uuid;
+        view.token = uuid;
         g_free(uuid);
 
         const std::string source =
             "(function () {\n"
-            "  var root = " + jsonStringLiteral(root) + ";\n"
+            "  var root = " + jsonStringLiteral(view.root) + ";\n"
             "  if (window.top !== window || location.href.indexOf(root) !== 0) return;\n"
             "  var handler = window.webkit.messageHandlers." + messageHandlerName + ";\n"
             "  var post = handler.postMessage.bind(handler);\n"
-            "  var token = " + jsonStringLiteral(token) + ";\n"
+            "  var token = " + jsonStringLiteral(view.token) + ";\n"
             "  var juce = window.__JUCE__ = window.__JUCE__ || {};\n"
             "  juce.backend = Object.freeze({\n"
             "    emitEvent: function (eventId, object) {\n"
@@ -348,18 +490,18 @@ private:
             "  });\n"
             "})();\n";
 
-        const std::string pattern = root + "*";
+        const std::string pattern = view.root + "*";
         const char* allowList[] = { pattern.c_str(), nullptr };
         auto* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);
-        webkit_user_content_manager_add_script(content, script);
+        webkit_user_content_manager_add_script(view.content, script);
         webkit_user_script_unref(script);
     }
 
     //==========================================================================
     static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
     {
-        auto& self = *static_cast<Helper*>(data);
+        auto& view = *static_cast<View*>(data);
         auto* value = webkit_javascript_result_get_js_value(result);
         if (! jsc_value_is_array(value))
             return;
@@ -380,27 +522,28 @@ private:
                 return;
         }
 
-        const char* uri = webkit_web_view_get_uri(self.view);
-        if (parts[0] != self.token || uri == nullptr || ! startsWith(uri, self.root))
+        const char* uri = webkit_web_view_get_uri(view.webView);
+        if (parts[0] != view.token || uri == nullptr || ! startsWith(uri, view.root))
             return;
 
-        self.post(webview_protocol::makeMessage(MessageType::pageEvent, 0, { parts[1], parts[2] }));
+        view.helper->post(view, MessageType::pageEvent, 0, { parts[1], parts[2] });
     }
 
     static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data)
     {
         auto& self = *static_cast<Helper*>(data);
+        auto* view = self.findView(webkit_uri_scheme_request_get_web_view(request));
         const std::string uri = webkit_uri_scheme_request_get_uri(request);
-        if (! startsWith(uri, self.root) && uri + "/" != self.root)
+        if (view == nullptr || (! startsWith(uri, view->root) && uri + "/" != view->root))
         {
             respondNotFound(request);
             return;
         }
 
         const char* path = webkit_uri_scheme_request_get_path(request);
-        const auto id = self.nextRequestId++;
-        self.resourceRequests[id] = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
-        self.post(webview_protocol::makeMessage(MessageType::resourceRequest, id, { path != nullptr ? path : "" }));
+        const auto id = self.newRequestId();
+        self.holdResourceRequest(id, *view, request);
+        self.post(*view, MessageType::resourceRequest, id, { path != nullptr ? path : "" });
     }
 
     static void respondNotFound(WebKitURISchemeRequest* request)
@@ -414,12 +557,14 @@ private:
         g_object_unref(stream);
     }
 
+    // Answered for the view that asked: a reply under another view's id is
+    // not taken.
     void finishResourceRequest(const Message& reply)
     {
         auto found = resourceRequests.find(reply.id);
-        if (found == resourceRequests.end())
+        if (found == resourceRequests.end() || found->second.view != reply.view)
             return;
-        auto* request = found->second;
+        auto* request = found->second.request;
         resourceRequests.erase(found);
 
         if (reply.fields.size() < 2)
@@ -445,7 +590,7 @@ private:
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer data)
     {
-        auto& self = *static_cast<Helper*>(data);
+        auto& view = *static_cast<View*>(data);
         switch (type)
         {
             case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
@@ -453,10 +598,9 @@ private:
                 auto* action = webkit_navigation_policy_decision_get_navigation_action(
                     WEBKIT_NAVIGATION_POLICY_DECISION(decision));
                 const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                const auto id = self.nextRequestId++;
-                self.navigationDecisions[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
-                self.post(webview_protocol::makeMessage(MessageType::navigationRequest, id,
-                                                        { uri != nullptr ? uri : "" }));
+                const auto id = view.helper->newRequestId();
+                view.navigationDecisions[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+                view.helper->post(view, MessageType::navigationRequest, id, { uri != nullptr ? uri : "" });
                 return TRUE;
             }
 
@@ -465,7 +609,7 @@ private:
                 auto* action = webkit_navigation_policy_decision_get_navigation_action(
                     WEBKIT_NAVIGATION_POLICY_DECISION(decision));
                 const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                self.post(webview_protocol::makeMessage(MessageType::newWindow, 0, { uri != nullptr ? uri : "" }));
+                view.helper->post(view, MessageType::newWindow, 0, { uri != nullptr ? uri : "" });
                 webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
@@ -493,9 +637,9 @@ private:
     // window.open comes here without a policy decision first.
     static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data)
     {
+        auto& view = *static_cast<View*>(data);
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        static_cast<Helper*>(data)->post(
-            webview_protocol::makeMessage(MessageType::newWindow, 0, { uri != nullptr ? uri : "" }));
+        view.helper->post(view, MessageType::newWindow, 0, { uri != nullptr ? uri : "" });
         return nullptr;
     }
 
@@ -504,17 +648,18 @@ private:
     // which came first.
     static gboolean onUnhandledKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data)
     {
-        static_cast<Helper*>(data)->post(webview_protocol::makeMessage(
-            MessageType::unhandledKey, 0,
-            { std::to_string(event->hardware_keycode), std::to_string(event->state),
-              isKeyDown(widget, event->hardware_keycode) ? "1" : "0" }));
+        auto& view = *static_cast<View*>(data);
+        view.helper->post(view, MessageType::unhandledKey, 0,
+                          { std::to_string(event->hardware_keycode), std::to_string(event->state),
+                            isKeyDown(widget, event->hardware_keycode) ? "1" : "0" });
         return TRUE;
     }
 
     static gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data)
     {
-        static_cast<Helper*>(data)->post(webview_protocol::makeMessage(
-            MessageType::keyReleased, 0, { std::to_string(event->hardware_keycode), std::to_string(event->state) }));
+        auto& view = *static_cast<View*>(data);
+        view.helper->post(view, MessageType::keyReleased, 0,
+                          { std::to_string(event->hardware_keycode), std::to_string(event->state) });
         return FALSE;
     }
 
@@ -527,35 +672,32 @@ private:
 
     static gboolean onFocusOut(GtkWidget*, GdkEventFocus*, gpointer data)
     {
-        static_cast<Helper*>(data)->post(webview_protocol::makeMessage(MessageType::keyboardLost, 0));
+        auto& view = *static_cast<View*>(data);
+        view.helper->post(view, MessageType::keyboardLost, 0, {});
         return FALSE;
     }
 
-    static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
+    static void onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data)
     {
         if (event != WEBKIT_LOAD_FINISHED)
             return;
-        const char* uri = webkit_web_view_get_uri(view);
-        static_cast<Helper*>(data)->post(
-            webview_protocol::makeMessage(MessageType::pageLoaded, 0, { uri != nullptr ? uri : "" }));
+        auto& view = *static_cast<View*>(data);
+        const char* uri = webkit_web_view_get_uri(webView);
+        view.helper->post(view, MessageType::pageLoaded, 0, { uri != nullptr ? uri : "" });
     }
 
     //==========================================================================
     struct Evaluation
     {
         Helper* helper;
+        std::uint32_t view;
         std::uint32_t id;
     };
 
-    void evaluate(std::uint32_t id, const std::string& script)
+    void evaluate(View& view, std::uint32_t id, const std::string& script)
     {
-        if (view == nullptr)
-        {
-            post(webview_protocol::makeMessage(MessageType::evaluationResult, id, { "error", "no page" }));
-            return;
-        }
-        webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                            nullptr, nullptr, onEvaluated, new Evaluation { this, id });
+        webkit_web_view_evaluate_javascript(view.webView, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, onEvaluated, new Evaluation { this, view.id, id });
     }
 
     static void onEvaluated(GObject* source, GAsyncResult* result, gpointer data)
@@ -591,8 +733,10 @@ private:
             g_object_unref(value);
         }
 
-        evaluation.helper->post(
-            webview_protocol::makeMessage(MessageType::evaluationResult, evaluation.id, std::move(fields)));
+        // A view destroyed meanwhile is no longer known to the plug-in,
+        // which drops the answer.
+        evaluation.helper->post(webview_protocol::makeMessage(MessageType::evaluationResult, evaluation.view,
+                                                              evaluation.id, std::move(fields)));
     }
 };
 } // namespace

@@ -2,9 +2,12 @@
 // the real web engine: what a user of a DAW sees, checked from both ends
 // (the host's parameters and the page's own state), and the trace file.
 
+#include <signal.h>
+
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,41 @@ double idleCpuPercent(int milliseconds)
     PluginHost::pump(milliseconds);
     return (cpu() - before) / ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0) * 100.0;
 }
+
+int countInTrace(const juce::String& tag)
+{
+    const auto file = scratchFolder.getChildFile("tmp/Thessalind_Morvantine/ui_trace.log");
+    int n = 0;
+    for (const auto& line : juce::StringArray::fromLines(file.loadFileAsString()))
+        n += line.startsWith("[ed ") && line.fromFirstOccurrenceOf("] ", false, false).startsWith(tag) ? 1 : 0;
+    return n;
+}
+
+// The editor's processes by name as /proc gives it (15 characters at most).
+std::vector<int> processesNamed(const std::string& name)
+{
+    std::vector<int> found;
+    for (const auto& [pid, info] : descendants())
+        if (info.name == name)
+            found.push_back(pid);
+    return found;
+}
+
+// An editor in a window of its own, as a host shows it.
+struct ShownEditor
+{
+    ShownEditor(juce::AudioPluginInstance& plugin, juce::Point<int> topLeft)
+        : editor(plugin.createEditorIfNeeded()), window("Morvantine", juce::Colours::black, 0)
+    {
+        window.setContentNonOwned(editor.get(), true);
+        window.setTopLeftPosition(topLeft);
+        window.setVisible(true);
+    }
+    ~ShownEditor() { window.clearContentComponent(); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::DocumentWindow window;
+};
 
 int zombies()
 {
@@ -448,6 +486,121 @@ TEST(EditorEndToEnd, StaysOutOfTheHostsWay)
 
     EXPECT_TRUE(pumpUntil([] { return descendants().empty(); }, 10000)) << descendants().size() << " processes left";
     plugin->releaseResources();
+}
+
+// Several instances with their editors open, as in a session with a window
+// per track: one helper, one web process and one network process for all of
+// them, each page tied to its own processor, and a helper killed under them
+// costing the host nothing.
+TEST(EditorEndToEnd, EditorsOfOneHostShareOneEngine)
+{
+    PluginHost host;
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> plugins;
+    std::vector<juce::AudioProcessorParameter*> volumes;
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::String error;
+        plugins.push_back(host.load(MVT_BUNDLE_PATH, 48000.0, 512, error));
+        ASSERT_NE(plugins.back(), nullptr) << error;
+        plugins.back()->prepareToPlay(48000.0, 512);
+        volumes.push_back(findParameter(*plugins.back(), volumePath));
+        ASSERT_NE(volumes.back(), nullptr);
+    }
+    const auto startVolume = volumes[0]->getValue();
+
+    std::vector<std::unique_ptr<ShownEditor>> shown;
+    shown.push_back(std::make_unique<ShownEditor>(*plugins[0], juce::Point<int>(0, 0)));
+    shown.push_back(std::make_unique<ShownEditor>(*plugins[1], juce::Point<int>(200, 200)));
+    ASSERT_TRUE(pumpUntil([] { return countInTrace("[PROBE]") == 2; }, 30000));
+
+    const auto helpers = processesNamed("morvantine-webv");
+    ASSERT_EQ(helpers.size(), 1u);
+    EXPECT_EQ(processesNamed("WebKitWebProces").size(), 1u);
+    EXPECT_EQ(processesNamed("WebKitNetworkPr").size(), 1u);
+
+    // A value set on one page moves its own processor's parameter only.
+    PageInspector pages[2] { PageInspector(inspectorPort), PageInspector(inspectorPort) };
+    ASSERT_TRUE(pages[0].connect(pageRoot, 10000, 0));
+    ASSERT_TRUE(pages[1].connect(pageRoot, 10000, 1));
+    ASSERT_TRUE(pages[0].evaluate("window.onParamChange('" + volumePath + "', 0.25); true").has_value());
+    ASSERT_TRUE(pumpUntil([&] { return volumes[0]->getValue() == 0.25f || volumes[1]->getValue() == 0.25f; }, 3000));
+    const size_t ownerOfFirstPage = volumes[0]->getValue() == 0.25f ? 0 : 1;
+    const size_t ownerOfSecondPage = 1 - ownerOfFirstPage;
+    PluginHost::pump(300);
+    EXPECT_EQ(volumes[ownerOfSecondPage]->getValue(), startVolume);
+    ASSERT_TRUE(pages[1].evaluate("window.onParamChange('" + volumePath + "', 0.75); true").has_value());
+    ASSERT_TRUE(pumpUntil([&] { return volumes[ownerOfSecondPage]->getValue() == 0.75f; }, 3000));
+    PluginHost::pump(300);
+    EXPECT_EQ(volumes[ownerOfFirstPage]->getValue(), 0.25f);
+
+    // And the host's change reaches that processor's page only.
+    const auto pageVolume = [&](int page) {
+        return double(pages[page].evaluate("window.getParam('" + volumePath + "')").value_or(-1.0));
+    };
+    const auto otherPageBefore = pageVolume(1);
+    volumes[ownerOfFirstPage]->setValueNotifyingHost(0.5f);
+    EXPECT_TRUE(pumpUntil([&] { return pageVolume(0) == 0.5; }, 3000));
+    EXPECT_EQ(pageVolume(1), otherPageBefore);
+
+    // Closing one editor leaves the other working.
+    shown[ownerOfFirstPage].reset();
+    ASSERT_TRUE(pages[1].evaluate("window.onParamChange('" + volumePath + "', 0.6); true").has_value());
+    EXPECT_TRUE(pumpUntil([&] { return std::abs(volumes[ownerOfSecondPage]->getValue() - 0.6f) < 1e-6f; }, 3000))
+        << volumes[ownerOfSecondPage]->getValue() << " " << volumes[ownerOfFirstPage]->getValue();
+    volumes[ownerOfSecondPage]->setValueNotifyingHost(0.4f);
+    EXPECT_TRUE(pumpUntil([&] { return std::abs(pageVolume(1) - 0.4) < 1e-6; }, 3000)) << pageVolume(1);
+    EXPECT_EQ(processesNamed("morvantine-webv"), helpers);
+
+    // A helper killed under two shown editors: the host runs on, audio too,
+    // and both editors show their plain background instead of the last picture.
+    shown[ownerOfFirstPage] = std::make_unique<ShownEditor>(*plugins[ownerOfFirstPage], juce::Point<int>(0, 0));
+    ASSERT_TRUE(pumpUntil([] { return countInTrace("[PROBE]") == 3; }, 30000));
+    EXPECT_EQ(processesNamed("morvantine-webv"), helpers) << "the reopened editor found the helper running";
+    ::kill(helpers[0], SIGKILL);
+    EXPECT_TRUE(pumpUntil([] { return processesNamed("morvantine-webv").empty(); }, 5000));
+    for (auto& plugin : plugins)
+    {
+        const auto rendered = renderThrough(*plugin, makeDemoSignal(48000.0, 0.5), 512);
+        EXPECT_GT(rendered.getMagnitude(0, rendered.getNumSamples()), 0.0f);
+    }
+    const auto plainShot = juce::File(MVT_ARTIFACT_DIR).getChildFile("editors-helper-killed.png");
+    PluginHost::pump(500);
+    ASSERT_TRUE(saveScreenshot(plainShot));
+    for (auto& editor : shown)
+        EXPECT_FALSE(looksPainted(plainShot, editor->editor->getScreenBounds())) << plainShot.getFullPathName();
+
+    // The next opening brings a complete faceplate back, with a helper of its own.
+    shown[ownerOfSecondPage].reset();
+    shown[ownerOfSecondPage] = std::make_unique<ShownEditor>(*plugins[ownerOfSecondPage], juce::Point<int>(300, 220));
+    ASSERT_TRUE(pumpUntil([] { return countInTrace("[PROBE]") == 4; }, 30000));
+    const auto restarted = processesNamed("morvantine-webv");
+    ASSERT_EQ(restarted.size(), 1u);
+    EXPECT_NE(restarted, helpers);
+    const auto reopenedShot = juce::File(MVT_ARTIFACT_DIR).getChildFile("editor-reopened.png");
+    EXPECT_TRUE(pumpUntil([&] {
+        return saveScreenshot(reopenedShot)
+               && looksPainted(reopenedShot, shown[ownerOfSecondPage]->editor->getScreenBounds());
+    }, 30000)) << reopenedShot.getFullPathName();
+
+    // The editor that stayed open (a host that only hides a closed window)
+    // comes back when it is shown again: the page loads anew and syncs.
+    shown[ownerOfFirstPage]->window.setVisible(false);
+    PluginHost::pump(1500);
+    shown[ownerOfFirstPage]->window.setVisible(true);
+    ASSERT_TRUE(pumpUntil([] { return countInTrace("[PROBE]") == 5; }, 30000));
+    EXPECT_EQ(countInTrace("[PAGE] load #2 " + pageRoot), 1);
+    EXPECT_EQ(processesNamed("morvantine-webv"), restarted);
+    const auto shownAgainShot = juce::File(MVT_ARTIFACT_DIR).getChildFile("editor-shown-again.png");
+    EXPECT_TRUE(pumpUntil([&] {
+        return saveScreenshot(shownAgainShot)
+               && looksPainted(shownAgainShot, shown[ownerOfFirstPage]->editor->getScreenBounds());
+    }, 30000)) << shownAgainShot.getFullPathName();
+
+    // Closing the last editor ends the helper and the engine, leaving no zombie.
+    shown.clear();
+    EXPECT_TRUE(pumpUntil([] { return descendants().empty(); }, 15000)) << descendants().size() << " processes left";
+    for (auto& plugin : plugins)
+        plugin->releaseResources();
 }
 
 // A page that floods the editor with huge error reports: each is handled (one

@@ -9,10 +9,10 @@
 #   scripts/bench-editor.sh [runs] [later openings per run]
 #
 # With "counts": 1, 2, 4 and 8 editors of as many plug-in instances shown at
-# once in one host process (editor_count_bench): opening times, idle CPU and
-# the summed memory of the helper and engine processes. Other bundles (an
-# earlier build) are measured in turns with the built one, their figures
-# marked b1:, b2:, ...
+# once in one host process (editor_count_bench): opening times (editors
+# opened 1 s apart, and back to back), idle CPU and the summed memory of the
+# helper and engine processes. Other bundles (an earlier build) are measured
+# in turns with the built one, their figures marked b1:, b2:, ...
 #   scripts/bench-editor.sh counts [runs] [other bundle ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,8 +37,11 @@ if [ "$mode" = counts ]; then
       for i in "${!bundles[@]}"; do
         mark=""
         [ "$i" -gt 0 ] && mark="b$i:"
-        env ${bundles[$i]:+MVT_EDITOR_BENCH_BUNDLE="${bundles[$i]}"} \
-          xvfb-run -a -s "-screen 0 5600x1600x24" build/bench/editor_count_bench "$n" | sed "s/^/$mark/" >>"$out"
+        for pause in 1 0; do
+          env ${bundles[$i]:+MVT_EDITOR_BENCH_BUNDLE="${bundles[$i]}"} \
+            xvfb-run -a -s "-screen 0 5600x1600x24" build/bench/editor_count_bench "$n" "$pause" \
+            | sed "s/^/$mark/" >>"$out"
+        done
       done
     done
   done

@@ -4,8 +4,11 @@
 // the editor's processes and their summed resident and proportional memory
 // (by kind: helper, web process, network process), and after closing them
 // how long until none of those processes is left.
+// Each editor opens a pause after the one before it is complete: a musician
+// opening windows one by one (1 s, the default), or 0 for all at once, as a
+// host restoring a session may (its figures then say "back_to_back").
 // Prints one "editorsN_name value" line per figure.
-//   editor_count_bench N
+//   editor_count_bench N [pause seconds]
 // on a screen that holds N editors of 1376 x 768 four to a row.
 
 #include <algorithm>
@@ -35,7 +38,9 @@ const char* kindOf(const std::string& name)
 int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const double pauseSeconds = argc > 2 ? std::max(0.0, std::atof(argv[2])) : 1.0;
     const auto prefix = "editors" + std::to_string(count) + "_";
+    const auto laterOpening = pauseSeconds > 0 ? "open_later_s" : "open_later_back_to_back_s";
     installXErrorHandler();
     const auto scratch = useScratchFolders("mvt-editor-count-bench");
 
@@ -62,10 +67,12 @@ int main(int argc, char** argv)
         std::vector<Opening> openings;
         for (int i = 0; i < count; ++i)
         {
+            if (i > 0)
+                PluginHost::pump(int(pauseSeconds * 1000));
             openings.push_back(openEditor(*plugins[size_t(i)], { 1376 * (i % 4), 768 * (i / 4) }));
             auto& editor = *openings.back().editor;
             const auto seconds = secondsUntil([&] { return looksPainted(grab(editor.getScreenBounds())); }, 30);
-            print(prefix + (i == 0 ? "open_first_s" : "open_later_s"), seconds);
+            print(prefix + (i == 0 ? "open_first_s" : laterOpening), seconds);
         }
 
         // The first opening's splash animates for 4.7 s.

@@ -126,6 +126,41 @@ TEST_F(SharedEngineTest, ViewsShareOneHelperAndOneWebProcessYetKeepTheirPagesApa
     EXPECT_EQ(b.events, juce::StringArray("hello b", "leak "));
 }
 
+// After a quiet spell the engine holds a blank page made in advance; the
+// next view takes it, and it must be that view's own as a new page would be.
+TEST_F(SharedEngineTest, AViewOpenedAfterAQuietSpellGetsAPageOfItsOwn)
+{
+    auto& a = add("a");
+    ASSERT_TRUE(a.load(root));
+    auto& b = add("b");
+    ASSERT_TRUE(b.load(root));
+    pumpFor(1500);
+
+    auto& c = add("c");
+    ASSERT_TRUE(c.load(root + "other.html"));
+    EXPECT_EQ(processesNamed("WebKitWebProces"), 1);
+    EXPECT_EQ(c.requestedPaths, juce::StringArray("/other.html"));
+    EXPECT_EQ(c.view->navigations, juce::StringArray(root + "other.html"));
+    EXPECT_EQ(c.evaluate("window.userScriptRan === true").result, juce::var(true));
+    // Nothing of the blank page is left to go back to.
+    EXPECT_EQ(c.evaluate("history.length").result, juce::var(1));
+
+    c.evaluate("window.__JUCE__.backend.emitEvent('hello', { from: 'c' });");
+    b.evaluate("window.__JUCE__.backend.emitEvent('hello', { from: 'b' });");
+    ASSERT_TRUE(pumpUntil([&] { return c.events.size() == 1 && b.events.size() == 1; }, 5000));
+    pumpFor(300);
+    EXPECT_EQ(c.events, juce::StringArray("hello c"));
+    EXPECT_EQ(b.events, juce::StringArray("hello b"));
+    EXPECT_TRUE(a.events.isEmpty());
+
+    // Its origin check is its own too.
+    const auto leakPage = juce::String("<!doctype html><script>") + leakAttemptScript() + "</script>";
+    ASSERT_TRUE(c.load("data:text/html," + juce::URL::addEscapeChars(leakPage, false)));
+    c.evaluate(leakAttemptScript());
+    pumpFor(300);
+    EXPECT_EQ(c.events, juce::StringArray("hello c"));
+}
+
 TEST_F(SharedEngineTest, TheHelperOutlivesItsLastViewOnlyBriefly)
 {
     auto& first = add("first");

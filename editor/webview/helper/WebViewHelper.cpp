@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -29,6 +30,7 @@
 #include <webkit2/webkit2.h>
 
 #include "../HelperProtocol.h"
+#include "QuietWebView.h"
 
 using webview_protocol::Message;
 using webview_protocol::MessageType;
@@ -37,6 +39,10 @@ namespace
 {
 constexpr const char* messageHandlerName = "mvtNativeBridge";
 constexpr double memoryPollSeconds = 300;
+// Pages made in advance: only once a second view is open (one editor alone
+// costs what it did), and only after the views have been quiet this long.
+constexpr std::size_t viewsBeforeSpare = 2;
+constexpr guint spareDelayMs = 300;
 
 std::string engineVersion()
 {
@@ -89,6 +95,8 @@ struct View
     WebKitWebView* webView = nullptr;
     WebKitUserContentManager* content = nullptr;
     std::map<std::uint32_t, WebKitPolicyDecision*> navigationDecisions;
+    // Still on the blank page it was made with in advance.
+    bool onBlankPage = false;
 };
 
 class Helper
@@ -157,6 +165,19 @@ private:
     std::map<std::uint32_t, std::unique_ptr<View>> views;
     std::uint32_t nextRequestId = 1;
     std::map<std::uint32_t, PendingResource> resourceRequests;
+
+    // Every page made in a web process restyles and repaints every other
+    // page there (the engine sets its process-wide theme colour again), tens
+    // of milliseconds per shown faceplate. So the next page is made while the
+    // views are idle, blank and unseen, and the next view takes it.
+    struct SparePage
+    {
+        std::string dataFolder;
+        WebKitWebView* webView = nullptr;
+        WebKitUserContentManager* content = nullptr;
+    };
+    SparePage spare;
+    guint spareTimer = 0;
 
     //==========================================================================
     [[noreturn]] static void quit()
@@ -228,7 +249,11 @@ private:
         if (message.type == MessageType::createView)
         {
             if (views.count(message.view) == 0)
+            {
+                if (spareTimer != 0)
+                    g_source_remove(std::exchange(spareTimer, 0u));
                 createView(message);
+            }
             return;
         }
         if (message.type == MessageType::resourceReply)
@@ -248,7 +273,7 @@ private:
         switch (message.type)
         {
             case MessageType::navigate:
-                webkit_web_view_load_uri(view.webView, message.field(0).c_str());
+                navigate(view, message.field(0));
                 break;
 
             case MessageType::visibility:
@@ -363,6 +388,97 @@ private:
         return nullptr;
     }
 
+    WebKitWebView* newWebView(const std::string& dataFolder, WebKitWebContext* context,
+                              WebKitUserContentManager* content)
+    {
+        // A related view shares the first one's web process; its own content
+        // manager keeps its scripts and message handler apart.
+        auto* related = relatedViewIn(dataFolder);
+        return WEBKIT_WEB_VIEW(related != nullptr
+                                   ? g_object_new(MVT_TYPE_QUIET_WEB_VIEW, "related-view", related, "settings",
+                                                  settings(), "user-content-manager", content, nullptr)
+                                   : g_object_new(MVT_TYPE_QUIET_WEB_VIEW, "web-context", context, "settings",
+                                                  settings(), "user-content-manager", content, nullptr));
+    }
+
+    void scheduleSpare()
+    {
+        if (spareTimer != 0)
+            g_source_remove(spareTimer);
+        spareTimer = g_timeout_add(spareDelayMs, onSpareDue, this);
+    }
+
+    static gboolean onSpareDue(gpointer data)
+    {
+        auto& self = *static_cast<Helper*>(data);
+        self.spareTimer = 0;
+        self.makeSpare();
+        return G_SOURCE_REMOVE;
+    }
+
+    void makeSpare()
+    {
+        if (spare.webView != nullptr || views.size() < viewsBeforeSpare)
+            return;
+        for (const auto& entry : views)
+            if (webkit_web_view_is_loading(entry.second->webView))
+                return scheduleSpare();
+        const auto& newest = *views.rbegin()->second;
+        spare.dataFolder = newest.dataFolder;
+        spare.content = webkit_user_content_manager_new();
+        spare.webView = WEBKIT_WEB_VIEW(
+            g_object_ref_sink(newWebView(spare.dataFolder, contextFor(spare.dataFolder), spare.content)));
+        g_signal_connect(spare.webView, "web-process-terminated", G_CALLBACK(onSpareLost), this);
+        webkit_web_view_load_uri(spare.webView, "about:blank");
+    }
+
+    static void onSpareLost(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
+    {
+        static_cast<Helper*>(data)->dropSpare();
+    }
+
+    void dropSpare()
+    {
+        if (spare.webView == nullptr)
+            return;
+        g_signal_handlers_disconnect_by_data(spare.webView, this);
+        gtk_widget_destroy(GTK_WIDGET(spare.webView));
+        g_object_unref(spare.webView);
+        g_object_unref(spare.content);
+        spare = {};
+    }
+
+    // Hands the spare page to a new view of its data folder once it has
+    // settled on its blank document; the view's own scripts and handler go
+    // on its content manager before its first page is asked for. The view
+    // then holds the one reference.
+    bool takeSpare(View& view)
+    {
+        if (spare.webView == nullptr || spare.dataFolder != view.dataFolder
+            || webkit_web_view_is_loading(spare.webView))
+            return false;
+        g_signal_handlers_disconnect_by_data(spare.webView, this);
+        view.webView = spare.webView;
+        view.content = spare.content;
+        view.onBlankPage = true;
+        spare = {};
+        return true;
+    }
+
+    // A page made in advance must not keep its blank document to go back
+    // to: the first page of its own replaces it, as the document itself
+    // would. Other addresses (a data: URL cannot be replaced into) load as
+    // usual.
+    static void navigate(View& view, const std::string& url)
+    {
+        const bool replace = std::exchange(view.onBlankPage, false) && startsWith(url, view.root);
+        if (! replace)
+            return webkit_web_view_load_uri(view.webView, url.c_str());
+        const auto script = "location.replace(" + jsonStringLiteral(url) + ")";
+        webkit_web_view_evaluate_javascript(view.webView, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+    }
+
     void createView(const Message& init)
     {
         auto owned = std::make_unique<View>();
@@ -377,7 +493,9 @@ private:
         auto* context = contextFor(view.dataFolder);
         serveScheme(context, view.root.substr(0, view.root.find(':')));
 
-        view.content = webkit_user_content_manager_new();
+        const bool fromSpare = takeSpare(view);
+        if (! fromSpare)
+            view.content = webkit_user_content_manager_new();
         if (nativeIntegration)
         {
             g_signal_connect(view.content, (std::string("script-message-received::") + messageHandlerName).c_str(),
@@ -393,15 +511,8 @@ private:
             webkit_user_script_unref(script);
         }
 
-        // A related view shares the first one's web process; its own content
-        // manager keeps its scripts and message handler apart.
-        auto* related = relatedViewIn(view.dataFolder);
-        view.webView = WEBKIT_WEB_VIEW(
-            related != nullptr
-                ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", settings(),
-                               "user-content-manager", view.content, nullptr)
-                : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings(),
-                               "user-content-manager", view.content, nullptr));
+        if (view.webView == nullptr)
+            view.webView = newWebView(view.dataFolder, context, view.content);
 
         view.plug = gtk_plug_new(0);
         // GTK destroys a plug whose embedder has gone; the view lives on
@@ -431,10 +542,15 @@ private:
         g_signal_connect(view.webView, "focus-out-event", G_CALLBACK(onFocusOut), &view);
 
         gtk_container_add(GTK_CONTAINER(view.plug), GTK_WIDGET(view.webView));
+        if (fromSpare)
+            g_object_unref(view.webView);
         gtk_widget_show_all(view.plug);
 
         post(view, MessageType::ready, 0, { std::to_string(gtk_plug_get_id(GTK_PLUG(view.plug))), engineVersion() });
         views[view.id] = std::move(owned);
+        // Made with this one, the next page restyles the others only once.
+        if (! fromSpare)
+            makeSpare();
     }
 
     void destroyView(std::map<std::uint32_t, std::unique_ptr<View>>::iterator found)
@@ -682,6 +798,7 @@ private:
         if (event != WEBKIT_LOAD_FINISHED)
             return;
         auto& view = *static_cast<View*>(data);
+        view.helper->scheduleSpare();
         const char* uri = webkit_web_view_get_uri(webView);
         view.helper->post(view, MessageType::pageLoaded, 0, { uri != nullptr ? uri : "" });
     }

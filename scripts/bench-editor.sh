@@ -40,7 +40,7 @@ if [ "$mode" = counts ]; then
         for pause in 1 0; do
           env ${bundles[$i]:+MVT_EDITOR_BENCH_BUNDLE="${bundles[$i]}"} \
             xvfb-run -a -s "-screen 0 5600x1600x24" build/bench/editor_count_bench "$n" "$pause" \
-            | sed "s/^/$mark/" >>"$out"
+            | sed "s/^/$mark/" >>"$out" || echo "editor_count_bench $n $pause ${mark:-built} failed" >&2
         done
       done
     done

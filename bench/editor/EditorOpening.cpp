@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -30,12 +30,21 @@ void closeEditor(Opening& o)
 
 double memoryMb(int pid, const char* key)
 {
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string line;
-    while (std::getline(rollup, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atof(line.substr(std::string(key).size()).c_str()) / 1024.0;
-    return 0;
+    // A process may end while it is read: stdio reports that as the end.
+    auto* rollup = std::fopen(("/proc/" + std::to_string(pid) + "/smaps_rollup").c_str(), "r");
+    if (rollup == nullptr)
+        return 0;
+    const auto keyLength = std::strlen(key);
+    char line[256];
+    double mb = 0;
+    while (std::fgets(line, sizeof line, rollup) != nullptr)
+        if (std::strncmp(line, key, keyLength) == 0)
+        {
+            mb = std::atof(line + keyLength) / 1024.0;
+            break;
+        }
+    std::fclose(rollup);
+    return mb;
 }
 
 ScreenSamples grab(juce::Rectangle<int> area)

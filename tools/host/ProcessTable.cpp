@@ -3,12 +3,30 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <vector>
+
+namespace
+{
+// Through stdio: a process that ends while it is read gives a short text,
+// where a file stream would throw.
+std::string statOf(int pid)
+{
+    std::string text;
+    if (auto* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r"))
+    {
+        char chunk[512];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, stat)) > 0)
+            text.append(chunk, got);
+        std::fclose(stat);
+    }
+    return text;
+}
+} // namespace
 
 std::map<int, ProcessInfo> readProcesses()
 {
@@ -22,8 +40,7 @@ std::map<int, ProcessInfo> readProcesses()
         const int pid = std::atoi(entry->d_name);
         if (pid <= 0)
             continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto text = statOf(pid);
         const auto open = text.find('(');
         const auto close = text.rfind(')');
         if (open == std::string::npos || close == std::string::npos)

@@ -29,20 +29,29 @@ std::map<WebKitWebContext*, GdkRGBA>& coloursSent()
     return sent;
 }
 
+using StyleUpdated = void (*)(GtkWidget*);
+
+StyleUpdated styleUpdatedOf(GType type)
+{
+    return GTK_WIDGET_CLASS(g_type_class_peek(type))->style_updated;
+}
+
 void styleUpdated(GtkWidget* widget)
 {
+    const auto engines = styleUpdatedOf(WEBKIT_TYPE_WEB_VIEW);
+    // The engine's view base adds only the colour to a style update; an
+    // engine that does more there is left to do it.
+    const auto beneathEngine = styleUpdatedOf(g_type_parent(WEBKIT_TYPE_WEB_VIEW_BASE));
+    const bool onlyColour = engines == styleUpdatedOf(WEBKIT_TYPE_WEB_VIEW_BASE);
+
     auto* context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(widget));
     const auto colour = accentColourOf(widget);
     auto& sent = coloursSent();
-    if (const auto known = sent.find(context); known != sent.end() && gdk_rgba_equal(&known->second, &colour))
-    {
-        // The engine's view class adds nothing else to a style update.
-        const auto baseType = g_type_parent(WEBKIT_TYPE_WEB_VIEW_BASE);
-        GTK_WIDGET_CLASS(g_type_class_peek(baseType))->style_updated(widget);
-        return;
-    }
+    if (const auto known = sent.find(context);
+        onlyColour && known != sent.end() && gdk_rgba_equal(&known->second, &colour))
+        return beneathEngine(widget);
     sent[context] = colour;
-    GTK_WIDGET_CLASS(mvt_quiet_web_view_parent_class)->style_updated(widget);
+    engines(widget);
 }
 } // namespace
 

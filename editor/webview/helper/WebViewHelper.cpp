@@ -548,8 +548,9 @@ private:
 
         post(view, MessageType::ready, 0, { std::to_string(gtk_plug_get_id(GTK_PLUG(view.plug))), engineVersion() });
         views[view.id] = std::move(owned);
-        // Made with this one, the next page restyles the others only once.
-        if (! fromSpare)
+        // Made with a fresh page, the next one restyles the others only once;
+        // beside a single other view that saves less than the page costs.
+        if (! fromSpare && views.size() > viewsBeforeSpare)
             makeSpare();
     }
 

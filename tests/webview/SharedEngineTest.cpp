@@ -136,6 +136,11 @@ TEST_F(SharedEngineTest, AViewOpenedAfterAQuietSpellGetsAPageOfItsOwn)
     ASSERT_TRUE(b.load(root));
     pumpFor(1500);
 
+    // A view dropped before its page came (as some hosts do with an editor
+    // they make only to ask about it) passes the page on.
+    add("dropped").view->goToURL(root);
+    editors.pop_back();
+
     auto& c = add("c");
     ASSERT_TRUE(c.load(root + "other.html"));
     EXPECT_EQ(processesNamed("WebKitWebProces"), 1);

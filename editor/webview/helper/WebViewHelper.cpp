@@ -43,6 +43,8 @@ constexpr double memoryPollSeconds = 300;
 // costs what it did), and only after the views have been quiet this long.
 constexpr std::size_t viewsBeforeSpare = 2;
 constexpr guint spareDelayMs = 300;
+// How late the first page of a view on a page made in advance starts.
+constexpr guint firstPageDelayMs = 25;
 
 std::string engineVersion()
 {
@@ -95,8 +97,13 @@ struct View
     WebKitWebView* webView = nullptr;
     WebKitUserContentManager* content = nullptr;
     std::map<std::uint32_t, WebKitPolicyDecision*> navigationDecisions;
-    // Still on the blank page it was made with in advance.
+    // Made in advance: its page has a document of the engine's, blank until
+    // the view's own first page replaces it.
+    bool madeInAdvance = false;
     bool onBlankPage = false;
+    bool pageCame = false;
+    guint firstPageTimer = 0;
+    std::string firstPageUrl;
 };
 
 class Helper
@@ -460,6 +467,7 @@ private:
         g_signal_handlers_disconnect_by_data(spare.webView, this);
         view.webView = spare.webView;
         view.content = spare.content;
+        view.madeInAdvance = true;
         view.onBlankPage = true;
         spare = {};
         return true;
@@ -468,15 +476,59 @@ private:
     // A page made in advance must not keep its blank document to go back
     // to: the first page of its own replaces it, as the document itself
     // would. Other addresses (a data: URL cannot be replaced into) load as
-    // usual.
+    // usual. That first page starts a moment late: a host that makes an
+    // editor only to drop it drops it within milliseconds, and the page,
+    // still untouched, goes on to the next view.
     static void navigate(View& view, const std::string& url)
     {
+        if (view.firstPageTimer != 0)
+        {
+            view.firstPageUrl = url;
+            return;
+        }
         const bool replace = std::exchange(view.onBlankPage, false) && startsWith(url, view.root);
         if (! replace)
             return webkit_web_view_load_uri(view.webView, url.c_str());
+        view.firstPageUrl = url;
+        view.firstPageTimer = g_timeout_add(firstPageDelayMs, onFirstPageDue, &view);
+    }
+
+    static gboolean onFirstPageDue(gpointer data)
+    {
+        auto& view = *static_cast<View*>(data);
+        view.firstPageTimer = 0;
+        const auto& url = view.firstPageUrl;
+        if (! startsWith(url, view.root))
+        {
+            webkit_web_view_load_uri(view.webView, url.c_str());
+            return G_SOURCE_REMOVE;
+        }
         const auto script = "location.replace(" + jsonStringLiteral(url) + ")";
         webkit_web_view_evaluate_javascript(view.webView, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
+                                            nullptr, nullptr, onReplaceTried,
+                                            new PendingReplace { view.helper, view.id, url });
+        return G_SOURCE_REMOVE;
+    }
+
+    struct PendingReplace
+    {
+        Helper* helper;
+        std::uint32_t view;
+        std::string url;
+    };
+
+    // A page that could not run the replacement still gets its page.
+    static void onReplaceTried(GObject* source, GAsyncResult* result, gpointer data)
+    {
+        const std::unique_ptr<PendingReplace> pending(static_cast<PendingReplace*>(data));
+        GError* error = nullptr;
+        if (auto* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error))
+            g_object_unref(value);
+        if (error == nullptr)
+            return;
+        g_error_free(error);
+        if (auto found = pending->helper->views.find(pending->view); found != pending->helper->views.end())
+            webkit_web_view_load_uri(found->second->webView, pending->url.c_str());
     }
 
     void createView(const Message& init)
@@ -577,9 +629,32 @@ private:
             g_object_unref(decision.second);
         }
 
+        if (view.firstPageTimer != 0)
+            g_source_remove(view.firstPageTimer);
         g_signal_handlers_disconnect_by_data(view.content, &view);
         g_signal_handlers_disconnect_by_data(view.webView, &view);
+        if (view.madeInAdvance && ! view.pageCame)
+            keepAsSpare(view);
         gtk_widget_destroy(view.plug);
+    }
+
+    // A view closed before its page came leaves its page to the next view
+    // instead of taking it along: some hosts make an editor only to drop it
+    // at once (Ardour does, to learn whether there is one, before each
+    // window it opens). Nothing of the view stays on it.
+    void keepAsSpare(View& view)
+    {
+        if (spare.webView != nullptr)
+            return;
+        webkit_web_view_stop_loading(view.webView);
+        webkit_user_content_manager_remove_all_scripts(view.content);
+        if (! view.token.empty())
+            webkit_user_content_manager_unregister_script_message_handler(view.content, messageHandlerName);
+        spare.dataFolder = view.dataFolder;
+        spare.content = view.content;
+        spare.webView = WEBKIT_WEB_VIEW(g_object_ref(view.webView));
+        gtk_container_remove(GTK_CONTAINER(view.plug), GTK_WIDGET(view.webView));
+        g_signal_connect(spare.webView, "web-process-terminated", G_CALLBACK(onSpareLost), this);
     }
 
     // window.__JUCE__.backend.emitEvent for documents at the root only. The
@@ -799,6 +874,7 @@ private:
         if (event != WEBKIT_LOAD_FINISHED)
             return;
         auto& view = *static_cast<View*>(data);
+        view.pageCame = true;
         view.helper->scheduleSpare();
         const char* uri = webkit_web_view_get_uri(webView);
         view.helper->post(view, MessageType::pageLoaded, 0, { uri != nullptr ? uri : "" });

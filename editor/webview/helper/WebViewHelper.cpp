@@ -430,13 +430,18 @@ private:
         for (const auto& entry : views)
             if (webkit_web_view_is_loading(entry.second->webView))
                 return scheduleSpare();
-        const auto& newest = *views.rbegin()->second;
-        spare.dataFolder = newest.dataFolder;
-        spare.content = webkit_user_content_manager_new();
-        spare.webView = WEBKIT_WEB_VIEW(
-            g_object_ref_sink(newWebView(spare.dataFolder, contextFor(spare.dataFolder), spare.content)));
-        g_signal_connect(spare.webView, "web-process-terminated", G_CALLBACK(onSpareLost), this);
+        const auto& dataFolder = views.rbegin()->second->dataFolder;
+        auto* content = webkit_user_content_manager_new();
+        auto* webView = newWebView(dataFolder, contextFor(dataFolder), content);
+        holdAsSpare(dataFolder, WEBKIT_WEB_VIEW(g_object_ref_sink(webView)), content);
         webkit_web_view_load_uri(spare.webView, "about:blank");
+    }
+
+    // Takes one reference to each.
+    void holdAsSpare(const std::string& dataFolder, WebKitWebView* webView, WebKitUserContentManager* content)
+    {
+        spare = { dataFolder, webView, content };
+        g_signal_connect(webView, "web-process-terminated", G_CALLBACK(onSpareLost), this);
     }
 
     static void onSpareLost(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
@@ -650,11 +655,8 @@ private:
         webkit_user_content_manager_remove_all_scripts(view.content);
         if (! view.token.empty())
             webkit_user_content_manager_unregister_script_message_handler(view.content, messageHandlerName);
-        spare.dataFolder = view.dataFolder;
-        spare.content = view.content;
-        spare.webView = WEBKIT_WEB_VIEW(g_object_ref(view.webView));
+        holdAsSpare(view.dataFolder, WEBKIT_WEB_VIEW(g_object_ref(view.webView)), view.content);
         gtk_container_remove(GTK_CONTAINER(view.plug), GTK_WIDGET(view.webView));
-        g_signal_connect(spare.webView, "web-process-terminated", G_CALLBACK(onSpareLost), this);
     }
 
     // window.__JUCE__.backend.emitEvent for documents at the root only. The
